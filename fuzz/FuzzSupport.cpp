@@ -127,6 +127,7 @@ ProcessorRig::ProcessorRig (int maximumBlockSize)
     madeMpe = engine.isMpeEnabled();
     madeName = plugin.getCurrentPresetName();
     madeUiMode = plugin.uiMode();
+    madeQuality = plugin.quality();
     parameters.state.addListener (&treeWatcher);
 }
 
@@ -174,6 +175,7 @@ PlumoraAudioProcessor& ProcessorRig::reset()
     if (plugin.getCurrentPresetName() != madeName)
         plugin.setCurrentPresetName (madeName);
     plugin.setUiMode (madeUiMode);
+    plugin.setQuality (madeQuality);
 
     plugin.keyboardState().reset();
     engine.reset();

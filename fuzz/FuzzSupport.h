@@ -119,6 +119,7 @@ private:
     juce::String madeName;
     int madeProgram = 0;
     int madeUiMode = 0;
+    RenderQuality madeQuality = RenderQuality::Normal;
     TreeWatcher treeWatcher;
 };
 

@@ -55,6 +55,7 @@ int main (int argc, char** argv)
         auto& engine = processor.engine();
         engine.setMpeEnabled (true);
         processor.setUiMode (1);
+        processor.setQuality (plumora::RenderQuality::High);
         auto& matrix = engine.modMatrix();
         matrix.addRouting (plumora::ModSourceID::lfo1, plumora::index (plumora::ParamID::filt_cutoff), 0.5f, plumora::ModScope::per_voice, false);
         matrix.addRouting (plumora::ModSourceID::macro2, plumora::index (plumora::ParamID::osc1_wt_pos), -1.0f, plumora::ModScope::per_note_capture, true);

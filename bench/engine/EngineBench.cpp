@@ -20,6 +20,8 @@ void renderTenSeconds (benchmark::State& state, Setup setup, int voices)
     const int kBlock = static_cast<int> (state.range (0));
     plumora::SynthEngine engine;
     engine.prepare (kRate, kBlock);
+    if (state.range (1) == 1)
+        engine.setQuality (plumora::RenderQuality::High);
     engine.setParameter (plumora::ParamID::amp_sustain, 1.0f);
     setup (engine);
     for (int i = 0; i < voices; ++i)
@@ -79,8 +81,16 @@ void oneVoiceDefault (benchmark::State& state) { renderTenSeconds (state, defaul
 void eightVoicesSixWideUnison (benchmark::State& state) { renderTenSeconds (state, eightWideVoices, 8); }
 void worstCaseThirtyTwoVoices (benchmark::State& state) { renderTenSeconds (state, worstCase, 32); }
 
-BENCHMARK (idleAllEffects)->Unit (benchmark::kMillisecond)->ArgName ("host_buffer")->Arg (64)->Arg (512)->Arg (4096);
-BENCHMARK (oneVoiceDefault)->Unit (benchmark::kMillisecond)->ArgName ("host_buffer")->Arg (512);
-BENCHMARK (eightVoicesSixWideUnison)->Unit (benchmark::kMillisecond)->ArgName ("host_buffer")->Arg (512);
-BENCHMARK (worstCaseThirtyTwoVoices)->Unit (benchmark::kMillisecond)->Iterations (2)->ArgName ("host_buffer")->Arg (64)->Arg (512)->Arg (4096);
+// Arguments: host buffer size, quality (0 Normal, 1 High).
+BENCHMARK (idleAllEffects)->Unit (benchmark::kMillisecond)->ArgNames ({ "host_buffer", "high_quality" })->Args ({ 64, 0 })->Args ({ 512, 0 })->Args ({ 4096, 0 });
+BENCHMARK (oneVoiceDefault)->Unit (benchmark::kMillisecond)->ArgNames ({ "host_buffer", "high_quality" })->Args ({ 512, 0 })->Args ({ 512, 1 });
+BENCHMARK (eightVoicesSixWideUnison)->Unit (benchmark::kMillisecond)->ArgNames ({ "host_buffer", "high_quality" })->Args ({ 512, 0 });
+BENCHMARK (worstCaseThirtyTwoVoices)
+    ->Unit (benchmark::kMillisecond)
+    ->Iterations (2)
+    ->ArgNames ({ "host_buffer", "high_quality" })
+    ->Args ({ 64, 0 })
+    ->Args ({ 512, 0 })
+    ->Args ({ 4096, 0 })
+    ->Args ({ 512, 1 });
 } // namespace

@@ -10,11 +10,13 @@ constexpr double kRate = 48000.0;
 constexpr double kSeconds = 10.0;
 
 // The start-up sound through the whole processor with an 8-note chord held,
-// as a share of one core, at the host buffer size given.
+// as a share of one core, at the host buffer size given, in the quality
+// given (0 Normal, 1 High).
 void firstLightEightNoteChord (benchmark::State& state)
 {
     const int kBlock = static_cast<int> (state.range (0));
     PlumoraAudioProcessor processor; // loads "First Light"
+    processor.setQuality (state.range (1) == 1 ? plumora::RenderQuality::High : plumora::RenderQuality::Normal);
     processor.prepareToPlay (kRate, kBlock);
     juce::AudioBuffer<float> buffer (2, kBlock);
     juce::MidiBuffer chord, none;
@@ -31,5 +33,11 @@ void firstLightEightNoteChord (benchmark::State& state)
     state.counters["percent_of_one_core"] = 100.0 * cpuSeconds / (kSeconds * static_cast<double> (state.iterations()));
     state.counters["voices"] = processor.engine().activeVoiceCount();
 }
-BENCHMARK (firstLightEightNoteChord)->Unit (benchmark::kMillisecond)->ArgName ("host_buffer")->Arg (64)->Arg (512)->Arg (4096);
+BENCHMARK (firstLightEightNoteChord)
+    ->Unit (benchmark::kMillisecond)
+    ->ArgNames ({ "host_buffer", "high_quality" })
+    ->Args ({ 64, 0 })
+    ->Args ({ 512, 0 })
+    ->Args ({ 4096, 0 })
+    ->Args ({ 512, 1 });
 } // namespace

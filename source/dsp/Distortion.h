@@ -1,5 +1,7 @@
 #pragma once
 
+#include "FastMath.h"
+
 namespace plumora
 {
 
@@ -17,6 +19,17 @@ public:
 
     // Written by the owner before each process call.
     Settings settings;
+
+    // False when process would leave the samples as they are.
+    bool isActive() const noexcept;
+
+    // The curve for the current settings: x + (tanh(d x) / d - x) mix.
+    struct Curve
+    {
+        float d, inverseD, mix;
+        float operator() (float x) const noexcept { return x + (fastTanh (d * x) * inverseD - x) * mix; }
+    };
+    Curve curve() const noexcept;
 
     // In place; the voice calls it for its left and then its right buffer.
     void process (float* samples, int numSamples) const noexcept;

@@ -35,6 +35,37 @@ struct Float4
         const __m128 pairs = _mm_add_ps (v, _mm_movehl_ps (v, v));
         return _mm_cvtss_f32 (_mm_add_ss (pairs, _mm_shuffle_ps (pairs, pairs, 1)));
     }
+
+    // Pairs of lanes (0, 1) and (2, 3), used for two consecutive samples of
+    // a left and a right channel.
+    static Float4 pairs (float first, float second) noexcept { return { _mm_set_ps (second, second, first, first) }; }
+    // Lanes 0 and 2 from a, lanes 1 and 3 from b.
+    static Float4 evenOddOf (Float4 a, Float4 b) noexcept
+    {
+        const __m128 t = _mm_shuffle_ps (a.v, b.v, _MM_SHUFFLE (3, 1, 2, 0)); // a0 a2 b1 b3
+        return { _mm_shuffle_ps (t, t, _MM_SHUFFLE (3, 1, 2, 0)) };          // a0 b1 a2 b3
+    }
+    // The lane before each in time: [previous.1, this.0, previous.3, this.2].
+    static Float4 earlierInPair (Float4 current, Float4 previous) noexcept
+    {
+        const __m128 t = _mm_shuffle_ps (previous.v, current.v, _MM_SHUFFLE (2, 0, 3, 1)); // p1 p3 c0 c2
+        return { _mm_shuffle_ps (t, t, _MM_SHUFFLE (3, 1, 2, 0)) };                      // p1 c0 p3 c2
+    }
+    // [0, x.0, 0, x.2] and [x.1, x.1, x.3, x.3].
+    static Float4 firstMovedUp (Float4 x) noexcept
+    {
+        const __m128 t = _mm_shuffle_ps (x.v, x.v, _MM_SHUFFLE (2, 2, 0, 0));
+        const __m128 keep = _mm_castsi128_ps (_mm_set_epi32 (-1, 0, -1, 0));
+        return { _mm_and_ps (t, keep) };
+    }
+    static Float4 secondBroadcast (Float4 x) noexcept { return { _mm_shuffle_ps (x.v, x.v, _MM_SHUFFLE (3, 3, 1, 1)) }; }
+    // Lane 0 + lane 1, and lane 2 + lane 3.
+    void pairSums (float& first, float& second) const noexcept
+    {
+        const __m128 s = _mm_add_ps (v, _mm_shuffle_ps (v, v, _MM_SHUFFLE (2, 3, 0, 1)));
+        first = _mm_cvtss_f32 (s);
+        second = _mm_cvtss_f32 (_mm_movehl_ps (s, s));
+    }
 };
 
 // x - floor(x) for x >= 0 (truncation is the floor there).
@@ -130,6 +161,20 @@ struct Float4
     friend Float4 operator- (Float4 a, Float4 b) noexcept { return zip (a, b, [] (float x, float y) { return x - y; }); }
     friend Float4 operator* (Float4 a, Float4 b) noexcept { return zip (a, b, [] (float x, float y) { return x * y; }); }
     float sum() const noexcept { return (v[0] + v[2]) + (v[1] + v[3]); }
+
+    static Float4 pairs (float first, float second) noexcept { return { { first, first, second, second } }; }
+    static Float4 evenOddOf (Float4 a, Float4 b) noexcept { return { { a.v[0], b.v[1], a.v[2], b.v[3] } }; }
+    static Float4 earlierInPair (Float4 current, Float4 previous) noexcept
+    {
+        return { { previous.v[1], current.v[0], previous.v[3], current.v[2] } };
+    }
+    static Float4 firstMovedUp (Float4 x) noexcept { return { { 0.0f, x.v[0], 0.0f, x.v[2] } }; }
+    static Float4 secondBroadcast (Float4 x) noexcept { return { { x.v[1], x.v[1], x.v[3], x.v[3] } }; }
+    void pairSums (float& first, float& second) const noexcept
+    {
+        first = v[0] + v[1];
+        second = v[2] + v[3];
+    }
 };
 
 inline Float4 fractionalPart (Float4 x) noexcept

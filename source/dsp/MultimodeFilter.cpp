@@ -222,6 +222,13 @@ void MultimodeFilter::prepare (double newSampleRate)
 
 float MultimodeFilter::driveGain() const noexcept
 {
+    if (settings.inputShapedOutside)
+        return 0.0f;
+    return ownDriveGain();
+}
+
+float MultimodeFilter::ownDriveGain() const noexcept
+{
     const float drive = clampSetting (settings.drive, 0.0f, 1.0f, 0.0f);
     return drive > kDriveThreshold ? std::pow (10.0f, drive * kDriveDecibels / 20.0f) : 0.0f;
 }
@@ -260,7 +267,8 @@ void MultimodeFilter::processPair (MultimodeFilter& left, MultimodeFilter& right
     const bool sameSvf = ! a.bypass && ! b.bypass && leftSamples != nullptr && rightSamples != nullptr && numSamples > 0
                          && left.sampleRate == right.sampleRate && left.mode() == right.mode()
                          && left.mode() != FilterMode::Comb && left.mode() != FilterMode::Formant
-                         && a.cutoff == b.cutoff && a.resonance == b.resonance && a.drive == b.drive;
+                         && a.cutoff == b.cutoff && a.resonance == b.resonance && a.drive == b.drive
+                         && a.inputShapedOutside == b.inputShapedOutside;
     if (! sameSvf)
     {
         left.process (leftSamples, numSamples);
@@ -275,18 +283,46 @@ void MultimodeFilter::processPair (MultimodeFilter& left, MultimodeFilter& right
     right.clearSvfStatesIfNotFinite();
 }
 
+float MultimodeFilter::svfDamping() const noexcept
+{
+    return 2.0f * (1.0f - clampSetting (settings.resonance, 0.0f, 1.0f, 0.0f));
+}
+
+MultimodeFilter::InputShape MultimodeFilter::inputShape() const noexcept
+{
+    InputShape shape;
+    if (settings.bypass)
+        return shape;
+    shape.drive = ownDriveGain();
+    const auto m = mode();
+    if (m == FilterMode::Comb || m == FilterMode::Formant)
+        return shape; // the drive alone, on the raw input
+
+    const float k = svfDamping();
+    const bool selfOscillating = k < kSelfOscillationDamping;
+    shape.gain = selfOscillating ? 1.0f : std::sqrt (k * 0.5f);
+    shape.offset = selfOscillating ? kSelfOscillationOffset : 0.0f;
+    return shape;
+}
+
+void MultimodeFilter::InputShape::apply (float* samples, int numSamples) const noexcept
+{
+    shapeSvfInput (samples, numSamples, gain, offset, drive);
+}
+
 void MultimodeFilter::processSvfModes (float* const* samples, MultimodeFilter* partner, int channels, int numSamples) noexcept
 {
     const float highest = static_cast<float> (kMaximumCutoffRatio * sampleRate);
     const float cutoff = clampSetting (settings.cutoff, kMinimumCutoff, highest, kMinimumCutoff);
-    const float resonance = clampSetting (settings.resonance, 0.0f, 1.0f, 0.0f);
-    const float k = 2.0f * (1.0f - resonance);
+    const float k = svfDamping();
     const auto coefficients = makeSvfCoefficients (cutoff, sampleRate, k);
     const bool selfOscillating = k < kSelfOscillationDamping;
-    const float inputGain = selfOscillating ? 1.0f : std::sqrt (k * 0.5f);
-    const float offset = selfOscillating ? kSelfOscillationOffset : 0.0f;
-    for (int ch = 0; ch < channels; ++ch)
-        shapeSvfInput (samples[ch], numSamples, inputGain, offset, driveGain());
+    if (! settings.inputShapedOutside)
+    {
+        const auto shape = inputShape();
+        for (int ch = 0; ch < channels; ++ch)
+            shapeSvfInput (samples[ch], numSamples, shape.gain, shape.offset, shape.drive);
+    }
 
     SvfState* first[] = { &stage1, &partner->stage1 };
     SvfState* second[] = { &stage2, &partner->stage2 };

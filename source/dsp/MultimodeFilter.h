@@ -32,7 +32,22 @@ public:
         float drive = 0.0f;      // 0..1, up to +24 dB into a tanh
         float vowel = 0.5f;      // formant position U, O, A, E, I over 0..1
         bool bypass = false;
+        // The owner applies inputShape() itself (at a higher rate, so the
+        // drive's harmonics do not fold back) before process.
+        bool inputShapedOutside = false;
     };
+
+    // What the filter does to its input before filtering, sample by sample
+    // and without memory: scale, add a tiny offset (self-oscillation) and
+    // drive a tanh (when drive > 0).
+    struct InputShape
+    {
+        float gain = 1.0f, offset = 0.0f, drive = 0.0f;
+        bool changesInput() const noexcept { return drive > 0.0f || gain != 1.0f || offset != 0.0f; }
+        void apply (float* samples, int numSamples) const noexcept;
+    };
+    // For the current settings and mode; nothing when bypassed.
+    InputShape inputShape() const noexcept;
 
     // Written by the owner before each process call.
     Settings settings;
@@ -60,7 +75,9 @@ public:
 
 private:
     void clearSvfStatesIfNotFinite() noexcept;
-    float driveGain() const noexcept;
+    float driveGain() const noexcept;    // 0 when the owner drives the input
+    float ownDriveGain() const noexcept; // 0 when the drive is off
+    float svfDamping() const noexcept;
     FilterMode mode() const noexcept;
     // This filter's settings and states on channel 0; with two channels the
     // partner's states on channel 1.

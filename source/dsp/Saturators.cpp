@@ -18,17 +18,13 @@ constexpr double kTwoPi = 6.283185307179586;
 
 PLUMORA_VECTOR_CLONES void WarmthSaturator::process (float* left, float* right, int numSamples, float warmth) noexcept
 {
-    if (! (warmth >= kMinimumAmount))
+    const WarmthCurve curve (warmth);
+    if (! curve.isActive())
         return;
 
-    const float drive = 3.0f * warmth + 1.0f;
-    const float normaliser = 1.0f / fastTanh (drive);
     for (float* channel : { left, right })
         for (int s = 0; s < numSamples; ++s)
-        {
-            const float x = channel[s];
-            channel[s] = x + warmth * (fastTanh (drive * x) * normaliser - x);
-        }
+            channel[s] = curve (channel[s]);
 }
 
 void BloomSaturator::prepare (double sampleRate) noexcept
@@ -49,8 +45,7 @@ void BloomSaturator::process (float* left, float* right, int numSamples, float b
         return;
 
     const float amount = 0.3f * bloom;
-    const float evenDrive = 2.0f * amount;
-    const float makeUp = 1.0f / (evenDrive + 1.0f);
+    const float makeUp = 1.0f / (0.6f * bloom + 1.0f);
 
     // The waveshaper has no memory, so it runs as loops of its own (which the
     // compiler vectorises); only the DC blockers go sample by sample, both
@@ -62,8 +57,8 @@ void BloomSaturator::process (float* left, float* right, int numSamples, float b
         const int length = std::min (kChunk, numSamples - start);
         float* l = left + start;
         float* r = right + start;
-        shape (l, shapedLeft, length, evenDrive);
-        shape (r, shapedRight, length, evenDrive);
+        shape (l, shapedLeft, length, bloom);
+        shape (r, shapedRight, length, bloom);
         // Local copies: the states stay in registers, not re-read after every store.
         Channel leftDc = leftState, rightDc = rightState;
         const float coefficient = dcCoefficient;
@@ -77,13 +72,52 @@ void BloomSaturator::process (float* left, float* right, int numSamples, float b
     }
 }
 
-PLUMORA_VECTOR_CLONES void BloomSaturator::shape (const float* input, float* shaped, int numSamples, float evenDrive) noexcept
+PLUMORA_VECTOR_CLONES void BloomSaturator::shape (const float* input, float* shaped, int numSamples, float bloom) noexcept
 {
+    const BloomShape curve (bloom);
     for (int s = 0; s < numSamples; ++s)
+        shaped[s] = curve (input[s]);
+}
+
+PLUMORA_FMA_CLONES void BloomSaturator::processLanes (float* lanes, int steps, float bloom) noexcept
+{
+    constexpr int kChunk = 64;
+    const BloomShape curve (bloom);
+    const Float4 amount = Float4::fill (0.3f * bloom), makeUp = Float4::fill (1.0f / (0.6f * bloom + 1.0f));
+    const float r = dcCoefficient;
+    alignas (16) const float powers[4] { r, r * r, r, r * r };
+    const Float4 coefficient = Float4::fill (r), coefficientPowers = Float4::load (powers);
+
+    Float4 previousShaped = Float4::pairs (leftState.lastIn, rightState.lastIn);
+    Float4 previousOut = Float4::pairs (leftState.lastOut, rightState.lastOut);
+    alignas (16) float shaped[4 * kChunk];
+    for (int start = 0; start < steps; start += kChunk)
     {
-        const float t = fastTanh (input[s]);
-        shaped[s] = evenDrive * t * t + t;
+        const int count = std::min (kChunk, steps - start);
+        float* block = lanes + 4 * start;
+        for (int i = 0; i < 4 * count; ++i)
+            shaped[i] = curve (block[i]);
+
+        // The DC blocker y = u - u1 + R y1 over each step's two samples:
+        // y0 = d0 + R y_before, y1 = d1 + R d0 + R^2 y_before.
+        for (int n = 0; n < count; ++n)
+        {
+            const Float4 u = Float4::load (shaped + 4 * n);
+            const Float4 d = u - Float4::earlierInPair (u, previousShaped);
+            const Float4 y = d + coefficient * Float4::firstMovedUp (d) + coefficientPowers * Float4::secondBroadcast (previousOut);
+            previousShaped = u;
+            previousOut = y;
+            const Float4 x = Float4::load (block + 4 * n);
+            (x + amount * (makeUp * y - x)).store (block + 4 * n);
+        }
     }
+
+    // Each channel's newest sample is lane 1 (left) and lane 3 (right).
+    alignas (16) float lastShaped[4], lastOut[4];
+    previousShaped.store (lastShaped);
+    previousOut.store (lastOut);
+    leftState = { lastShaped[1], lastOut[1] };
+    rightState = { lastShaped[3], lastOut[3] };
 }
 
 } // namespace plumora

@@ -1,7 +1,37 @@
 #pragma once
 
+#include "FastMath.h"
+#include "Float4.h"
+
 namespace plumora
 {
+
+// The warmth curve for one amount: x + w (tanh(a x) / tanh(a) - x), a = 3w + 1.
+struct WarmthCurve
+{
+    explicit WarmthCurve (float warmth) noexcept
+        : amount (warmth), drive (3.0f * warmth + 1.0f), normaliser (1.0f / fastTanh (3.0f * warmth + 1.0f)) {}
+
+    bool isActive() const noexcept { return amount >= 0.0001f; }
+
+    float operator() (float x) const noexcept { return x + amount * (fastTanh (drive * x) * normaliser - x); }
+
+    float amount, drive, normaliser;
+};
+
+// The bloom's shaper before its DC blocker: tanh x with an even-harmonic term.
+struct BloomShape
+{
+    explicit BloomShape (float bloom) noexcept : evenDrive (0.6f * bloom) {}
+
+    float operator() (float x) const noexcept
+    {
+        const float t = fastTanh (x);
+        return evenDrive * t * t + t;
+    }
+
+    float evenDrive;
+};
 
 // Gentle tanh colouring of the voice mix: at warmth 1 the signal becomes
 // tanh(4x)/tanh(4), which keeps full scale at +-1. Below 0.0001 it is skipped.
@@ -19,6 +49,11 @@ public:
     void reset() noexcept;
     void process (float* left, float* right, int numSamples, float bloom) noexcept;
 
+    // The same on a doubled-rate region's lanes (steps of [left, left
+    // later, right, right later], see TwiceRateRegion).
+    void processLanes (float* lanes, int steps, float bloom) noexcept;
+    static bool isActive (float bloom) noexcept { return bloom >= 0.0001f; }
+
 private:
     struct Channel
     {
@@ -32,7 +67,7 @@ private:
         }
     };
 
-    static void shape (const float* input, float* shaped, int numSamples, float evenDrive) noexcept;
+    static void shape (const float* input, float* shaped, int numSamples, float bloom) noexcept;
 
     float dcCoefficient = 0.995f;
     Channel leftState, rightState;

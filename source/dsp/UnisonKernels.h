@@ -35,6 +35,9 @@ bool cpuHasWideKernels() noexcept;
 // phase modulation. Only call them when cpuHasWideKernels() is true.
 void renderTableWide (UnisonKernelState&, const UnisonTableRead&, float* left, float* right, int numSamples, int count,
                       float norm) noexcept;
-void renderSawWide (UnisonKernelState&, float* left, float* right, int numSamples, int count, float norm) noexcept;
+// The SuperSaw: a band-limited saw level read like a one-frame table, then
+// the 80 Hz high-pass.
+void renderSawWide (UnisonKernelState&, const UnisonTableRead&, float* left, float* right, int numSamples, int count,
+                    float norm) noexcept;
 
 } // namespace plumora

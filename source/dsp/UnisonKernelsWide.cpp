@@ -142,9 +142,10 @@ void renderTableWide (UnisonKernelState& state, const UnisonTableRead& read, flo
     runTable<Float8> (state, read, NoOffset {}, left, right, numSamples, count, norm);
 }
 
-void renderSawWide (UnisonKernelState& state, float* left, float* right, int numSamples, int count, float norm) noexcept
+void renderSawWide (UnisonKernelState& state, const UnisonTableRead& read, float* left, float* right, int numSamples, int count,
+                    float norm) noexcept
 {
-    runSaw<Float8> (state, NoOffset {}, left, right, numSamples, count, norm);
+    runSaw<Float8> (state, read, NoOffset {}, left, right, numSamples, count, norm);
 }
 
  #if defined(__clang__)
@@ -163,7 +164,7 @@ bool cpuHasWideKernels() noexcept
 
 bool cpuHasWideKernels() noexcept { return false; }
 void renderTableWide (UnisonKernelState&, const UnisonTableRead&, float*, float*, int, int, float) noexcept {}
-void renderSawWide (UnisonKernelState&, float*, float*, int, int, float) noexcept {}
+void renderSawWide (UnisonKernelState&, const UnisonTableRead&, float*, float*, int, int, float) noexcept {}
 
 #endif
 

@@ -1,5 +1,6 @@
 #include "UnisonOscillator.h"
 
+#include "BandLimitedSaw.h"
 #include "Float4.h"
 #include "WavetableReader.h"
 #include "Xorshift32.h"
@@ -18,14 +19,22 @@ constexpr float kSuperSawMaxSpreadCents = 60.0f;
 // the pitch never steps when the first drift value arrives.
 constexpr double kDriftFadeInSeconds = 0.5;
 constexpr float kSuperSawHighPassOmega = 502.65485f; // 2 pi 80 Hz
+// At the output rate the SuperSaw stays below 0.86 of Nyquist: the voice's
+// doubled-rate saturation tells harmonics from their mirror images above
+// Nyquist only up to there. (With the voice at twice the rate there is room.)
+constexpr double kSuperSawHeadroomAtOutputRate = 0.86;
+// Nothing above hearing: at high host rates the saw stops here, where the
+// cubic read of its table keeps the table's mirror images far down.
+constexpr double kSuperSawHighestHz = 22000.0;
 
 #include "UnisonKernel.inc"
 } // namespace
 
-void UnisonOscillator::prepare (double newSampleRate) noexcept
+void UnisonOscillator::prepare (double newSampleRate, double newBandLimitHz) noexcept
 {
     if (newSampleRate > 0.0)
         sampleRate = newSampleRate;
+    bandLimitHz = newBandLimitHz > 0.0 ? std::min (newBandLimitHz, 0.5 * sampleRate) : 0.5 * sampleRate;
 }
 
 void UnisonOscillator::setWideKernels (bool enabled) noexcept
@@ -144,10 +153,13 @@ void UnisonOscillator::renderBlock (float* left, float* right, int numSamples, c
 
     if (mode == OscillatorSettings::SuperSaw)
     {
+        const bool atOutputRate = 2.0 * bandLimitHz >= sampleRate;
+        const double limit = std::min (atOutputRate ? kSuperSawHeadroomAtOutputRate * bandLimitHz : bandLimitHz, kSuperSawHighestHz);
+        const UnisonTableRead read { saw->level (saw->levelFor (settings.frequencyHz, limit)), 0.0f, 0.0f, false };
         if (wide)
-            renderSawWide (state, left, right, numSamples, count, norm);
+            renderSawWide (state, read, left, right, numSamples, count, norm);
         else
-            runSaw<Float4> (state, offset, left, right, numSamples, count, norm);
+            runSaw<Float4> (state, read, offset, left, right, numSamples, count, norm);
     }
     else if (settings.table == nullptr || settings.table->levels.empty() || settings.table->levels[0].numFrames() <= 0)
     {
@@ -157,7 +169,8 @@ void UnisonOscillator::renderBlock (float* left, float* right, int numSamples, c
     else
     {
         const auto& table = *settings.table;
-        const int level = std::min (selectMipLevel (settings.frequencyHz, sampleRate), static_cast<int> (table.levels.size()) - 1);
+        // The level rule keeps harmonics below half the rate it is given.
+        const int level = std::min (selectMipLevel (settings.frequencyHz, 2.0 * bandLimitHz), static_cast<int> (table.levels.size()) - 1);
         const auto& chosen = table.levels[static_cast<std::size_t> (level)];
         const float lastFrame = static_cast<float> (chosen.numFrames() - 1);
         const float start = previousPosition * lastFrame;

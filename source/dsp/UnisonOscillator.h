@@ -1,5 +1,6 @@
 #pragma once
 
+#include "BandLimitedSaw.h"
 #include "UnisonKernels.h"
 #include "Wavetable.h"
 
@@ -27,7 +28,8 @@ struct OscillatorSettings
 };
 
 // One oscillator slot of a voice: up to 16 detuned, panned, drifting copies
-// of a wavetable or of a plain rising saw (SuperSaw), rendered to stereo.
+// of a wavetable or of a band-limited rising saw (SuperSaw), rendered to
+// stereo. Neither holds a harmonic above the band limit.
 // All pitch and gain maths runs once per block; the per-sample loop only
 // reads the table, so the copies are processed four at a time.
 class UnisonOscillator
@@ -35,7 +37,10 @@ class UnisonOscillator
 public:
     static constexpr int kMaxVoices = 16;
 
-    void prepare (double sampleRate) noexcept;
+    // bandLimitHz: the highest frequency the tables may hold, half the rate
+    // by default; a voice running at twice the output rate keeps the
+    // output's, so it sounds the same, only cleaner.
+    void prepare (double sampleRate, double bandLimitHz = 0.0) noexcept;
 
     // Note start, first pass: clears the copies, draws their drift phases.
     void resetForNote (std::uint32_t& randomState) noexcept;
@@ -82,6 +87,8 @@ private:
     void advanceDrift (int numSamples, float rateHz, float amountCents) noexcept;
 
     double sampleRate = 44100.0;
+    double bandLimitHz = 22050.0;
+    const BandLimitedSaw* saw = &BandLimitedSaw::get(); // built with the first oscillator
     alignas (16) std::array<float, kMaxVoices> phase {};
     alignas (16) std::array<float, kMaxVoices> increment {};
     alignas (16) std::array<float, kMaxVoices> gainLeft {};

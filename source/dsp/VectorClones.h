@@ -11,9 +11,24 @@
     && ! defined(__SANITIZE_THREAD__) && ! defined(__SANITIZE_ADDRESS__)
  #if __has_attribute(target_clones)
   #define PLUMORA_VECTOR_CLONES __attribute__ ((target_clones ("avx2", "default")))
+  // For recursive filters: fused multiply-adds shorten the chain from one
+  // sample to the next (the "fma" copy also has AVX's wider float vectors).
+  #define PLUMORA_FMA_CLONES __attribute__ ((target_clones ("fma", "default")))
  #endif
+#endif
+
+#ifndef PLUMORA_FMA_CLONES
+ #define PLUMORA_FMA_CLONES
 #endif
 
 #ifndef PLUMORA_VECTOR_CLONES
  #define PLUMORA_VECTOR_CLONES
+#endif
+
+// Inlines everything a function calls, so its vector clone covers the
+// templates it instantiates too.
+#if defined(__GNUC__) && ! defined(__clang__)
+ #define PLUMORA_FLATTEN __attribute__ ((flatten))
+#else
+ #define PLUMORA_FLATTEN
 #endif

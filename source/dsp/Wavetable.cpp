@@ -123,6 +123,23 @@ void buildFromHarmonics (Wavetable& table, const std::vector<std::vector<float>>
     fillTable (table, frames);
 }
 
+std::vector<float> synthesiseSineCycle (const std::vector<float>& amplitudes, int highest)
+{
+    const auto& plans = FftPlans::get();
+    std::vector<fftw_complex> bins (kBins);
+    for (auto& bin : bins)
+        bin[0] = bin[1] = 0.0;
+    const int top = std::min ({ highest, Wavetable::kMaxHarmonics - 1, static_cast<int> (amplitudes.size()) });
+    // The inverse transform doubles every bin below Nyquist: x = sum a sin
+    // needs bin h = -a / 2 i.
+    for (int h = 1; h <= top; ++h)
+        bins[static_cast<std::size_t> (h)][1] = -0.5 * amplitudes[static_cast<std::size_t> (h - 1)];
+
+    std::vector<double> cycle (N);
+    fftw_execute_dft_c2r (plans.inverse, bins.data(), cycle.data());
+    return { cycle.begin(), cycle.end() };
+}
+
 void buildFromWaveforms (Wavetable& table, const std::vector<std::vector<float>>& cycles)
 {
     const auto& plans = FftPlans::get();

@@ -57,6 +57,11 @@ using SharedWavetable = std::shared_ptr<const Wavetable>;
 // amplitude of harmonic k + 1).
 void buildFromHarmonics (Wavetable& table, const std::vector<std::vector<float>>& harmonicAmplitudes);
 
+// One cycle of kTableSize samples holding the sine harmonics 1..highest
+// (highest at most kMaxHarmonics) with the given amplitudes (entry k is
+// harmonic k + 1's; missing entries are 0).
+std::vector<float> synthesiseSineCycle (const std::vector<float>& amplitudes, int highest);
+
 // Analysis-resynthesis build: one time-domain cycle per frame (up to 2048
 // samples, zero-padded). The DC term is dropped.
 void buildFromWaveforms (Wavetable& table, const std::vector<std::vector<float>>& cycles);

@@ -13,6 +13,32 @@ constexpr float kShortestDelay = 0.01f, kLongestDelay = 2.0f;
 
 // The dry copy the mixes blend with is kept this many samples at a time.
 constexpr int kMixSlice = 64;
+// The saturator's doubled-rate path fades in and out over this time, as it
+// delays the sound by about a sample and a half.
+constexpr double kSaturatorFadeSeconds = 0.005;
+
+// A region's lanes as two plain channels at its rate, for effects that
+// take channels.
+template <class Process>
+void withLanesAsChannels (float* lanes, int steps, Process&& process) noexcept
+{
+    float left[2 * TwiceRateRegion::kMaxSteps], right[2 * TwiceRateRegion::kMaxSteps];
+    for (int n = 0; n < steps; ++n)
+    {
+        left[2 * n] = lanes[4 * n];
+        left[2 * n + 1] = lanes[4 * n + 1];
+        right[2 * n] = lanes[4 * n + 2];
+        right[2 * n + 1] = lanes[4 * n + 3];
+    }
+    process (left, right, 2 * steps);
+    for (int n = 0; n < steps; ++n)
+    {
+        lanes[4 * n] = left[2 * n];
+        lanes[4 * n + 1] = left[2 * n + 1];
+        lanes[4 * n + 2] = right[2 * n];
+        lanes[4 * n + 3] = right[2 * n + 1];
+    }
+}
 
 bool switchedOff (float bypass, float mix) noexcept { return bypass > 0.5f || mix < kSilentMix; }
 // The share of wet sound an effect's settings ask for: none when bypassed.
@@ -30,9 +56,9 @@ void GlobalEffectChain::prepare (double sampleRate)
 {
     autoFilter.prepare (sampleRate);
     chorus.prepare (sampleRate);
-    saturator.prepare (sampleRate);
-    saturatorDcLeft.prepare (sampleRate);
-    saturatorDcRight.prepare (sampleRate);
+    outputRate = sampleRate;
+    saturatorQuality = requestedQuality == RenderQuality::High ? RenderQuality::Normal : RenderQuality::High;
+    takeRequestedQuality();
     delay.prepare (sampleRate);
     reverb.prepare (sampleRate);
     eq.prepare (sampleRate);
@@ -48,12 +74,18 @@ void GlobalEffectChain::prepare (double sampleRate)
                                 StereoDelay::kMaximumTime + kFilterRing, 0.5, kFilterRing };
     for (std::size_t i = 0; i < gates.size(); ++i)
         gates[i].prepare (sampleRate, memories[i]);
+    saturatorPresence = 0.0f;
+    saturatorAfterSilence = true;
+    saturatorPresenceStep = static_cast<float> (1.0 / (kSaturatorFadeSeconds * sampleRate));
 }
 
 void GlobalEffectChain::reset() noexcept
 {
     autoFilter.reset();
     chorus.reset();
+    saturatorRegion.reset();
+    saturatorPresence = 0.0f;
+    saturatorAfterSilence = true;
     saturator.reset();
     saturatorDcLeft.reset();
     saturatorDcRight.reset();
@@ -114,6 +146,103 @@ void GlobalEffectChain::runGated (Stage stage, bool switchedOff, bool& silent, f
     gate.ran (silent, numSamples);
 }
 
+void GlobalEffectChain::takeRequestedQuality() noexcept
+{
+    if (requestedQuality == saturatorQuality)
+        return;
+    saturatorQuality = requestedQuality;
+    const double rate = (saturatorQuality == RenderQuality::High ? 4.0 : 2.0) * outputRate;
+    saturatorRegion.reset();
+    saturatorInnerRegion.reset();
+    saturator.prepare (rate);
+    saturatorDcLeft.prepare (rate);
+    saturatorDcRight.prepare (rate);
+}
+
+void GlobalEffectChain::runSaturator (float* left, float* right, int numSamples, bool& silent, float mix) noexcept
+{
+    // Like runGated, with the saturator inside a region at twice the rate.
+    const auto stage = static_cast<std::size_t> (Stage::saturator);
+    const bool off = saturator.settings.bypass;
+    if (off)
+        mixes[stage].jumpTo (0.0f);
+    const bool running = ! off && gates[stage].mustRun (silent);
+    // Coming out of silence there is nothing to fade: the path is simply
+    // in or out.
+    if (saturatorAfterSilence)
+    {
+        saturatorPresence = off ? 0.0f : 1.0f;
+        takeRequestedQuality();
+    }
+    saturatorAfterSilence = silent;
+    // Asleep on silence there is nothing to delay; switched off, the path
+    // fades out first.
+    const bool asleep = ! off && ! running;
+    if (asleep || (off && saturatorPresence <= 0.0f))
+    {
+        saturatorRegion.reset(); // so it starts clean when it runs again
+        saturatorInnerRegion.reset();
+        takeRequestedQuality();
+        return;
+    }
+
+    for (int start = 0; start < numSamples; start += TwiceRateRegion::kMaxSteps)
+    {
+        const int length = std::min (TwiceRateRegion::kMaxSteps, numSamples - start);
+        float* l = left + start;
+        float* r = right + start;
+        float dryLeft[TwiceRateRegion::kMaxSteps], dryRight[TwiceRateRegion::kMaxSteps];
+        std::copy_n (l, length, dryLeft);
+        std::copy_n (r, length, dryRight);
+        saturatorRegion.process (l, r, length, [&] (float* lanes, int steps)
+        {
+            if (running)
+                saturateLanes (lanes, steps, mix);
+        });
+
+        // Switched on or off, the doubled-rate path's small delay fades in
+        // or out instead of making the sound jump.
+        const float target = running ? 1.0f : 0.0f;
+        for (int i = 0; i < length; ++i)
+        {
+            saturatorPresence = saturatorPresence < target ? std::min (target, saturatorPresence + saturatorPresenceStep)
+                                                           : std::max (target, saturatorPresence - saturatorPresenceStep);
+            l[i] = dryLeft[i] + (l[i] - dryLeft[i]) * saturatorPresence;
+            r[i] = dryRight[i] + (r[i] - dryRight[i]) * saturatorPresence;
+        }
+    }
+
+    if (running)
+    {
+        silent = SilenceGate::isSilent (left, right, numSamples);
+        gates[stage].ran (silent, numSamples);
+    }
+}
+
+void GlobalEffectChain::saturate (float* left, float* right, int numSamples, float mix) noexcept
+{
+    runMixed (Stage::saturator, mix, left, right, numSamples, [this] (float* l, float* r, int n)
+    {
+        saturator.process (l, r, n);
+        // Its odd curves still make an offset from lopsided waveforms: it ends here.
+        DcBlocker::processPair (saturatorDcLeft, saturatorDcRight, l, r, n);
+    });
+}
+
+void GlobalEffectChain::saturateLanes (float* lanes, int steps, float mix) noexcept
+{
+    withLanesAsChannels (lanes, steps, [&] (float* left, float* right, int numSamples)
+    {
+        if (saturatorQuality != RenderQuality::High)
+            saturate (left, right, numSamples, mix);
+        else
+            saturatorInnerRegion.process (left, right, numSamples, [&] (float* inner, int innerSteps)
+            {
+                withLanesAsChannels (inner, innerSteps, [&] (float* l, float* r, int n) { saturate (l, r, n, mix); });
+            });
+    });
+}
+
 void GlobalEffectChain::process (float* left, float* right, int numSamples, const ParameterSlots& p, double tempoBpm) noexcept
 {
     const auto v = [&p] (ParamID id) { return p.blockValue (id); };
@@ -146,16 +275,7 @@ void GlobalEffectChain::process (float* left, float* right, int numSamples, cons
     saturator.settings = { v (ParamID::mbsat_low_drive), v (ParamID::mbsat_mid_drive), v (ParamID::mbsat_high_drive),
                            v (ParamID::mbsat_low_mix), v (ParamID::mbsat_mid_mix), v (ParamID::mbsat_high_mix),
                            1.0f, isOff (Stage::saturator, v (ParamID::mbsat_bypass), v (ParamID::mbsat_mix), modulated (ParamID::mbsat_mix)) };
-    runGated (Stage::saturator, saturator.settings.bypass, silent, left, right, numSamples, [&]
-    {
-        runMixed (Stage::saturator, wetShare (v (ParamID::mbsat_bypass), v (ParamID::mbsat_mix)), left, right, numSamples,
-                  [this] (float* l, float* r, int n)
-                  {
-                      saturator.process (l, r, n);
-                      // Its odd curves still make an offset from lopsided waveforms: it ends here.
-                      DcBlocker::processPair (saturatorDcLeft, saturatorDcRight, l, r, n);
-                  });
-    });
+    runSaturator (left, right, numSamples, silent, wetShare (v (ParamID::mbsat_bypass), v (ParamID::mbsat_mix)));
 
     float timeLeft = v (ParamID::delay_time_l), timeRight = v (ParamID::delay_time_r);
     if (v (ParamID::delay_sync) > 0.5f && tempoBpm > 0.0)

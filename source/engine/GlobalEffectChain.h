@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ParameterSlots.h"
+#include "RenderQuality.h"
 #include "SilenceGate.h"
 #include "dsp/AutoFilter.h"
 #include "dsp/Chorus.h"
@@ -10,6 +11,7 @@
 #include "dsp/Reverb.h"
 #include "dsp/StereoDelay.h"
 #include "dsp/ThreeBandEq.h"
+#include "dsp/TwiceRateRegion.h"
 
 #include <array>
 
@@ -33,6 +35,11 @@ public:
     // Seconds of the synced delay time for a division at a tempo (clamped to the delay's range).
     static float syncedDelaySeconds (int division, double tempoBpm) noexcept;
 
+    // High runs the multiband saturator at four times the rate instead of
+    // twice. It changes over on the first sound after a silence, where
+    // moving its filters' small delay is never heard.
+    void setQuality (RenderQuality quality) noexcept { requestedQuality = quality; }
+
     // For tests and meters: whether an effect (in chain order, 0..5) sleeps.
     bool isAsleep (int stage) const noexcept { return gates[static_cast<std::size_t> (stage)].isAsleep(); }
 
@@ -42,12 +49,24 @@ private:
     template <class Process>
     void runGated (Stage, bool switchedOff, bool& silent, float* left, float* right, int numSamples, Process&&) noexcept;
     bool isOff (Stage, float bypass, float mix, bool mixModulated) const noexcept;
+    void runSaturator (float* left, float* right, int numSamples, bool& silent, float mix) noexcept;
+    void saturateLanes (float* lanes, int steps, float mix) noexcept;
+    void saturate (float* left, float* right, int numSamples, float mix) noexcept;
+    void takeRequestedQuality() noexcept;
     // Runs an effect that renders its wet sound only, and mixes it with the dry.
     template <class Process>
     void runMixed (Stage, float mix, float* left, float* right, int numSamples, Process&&) noexcept;
 
     AutoFilter autoFilter;
     Chorus chorus;
+    // The saturator and its DC blockers run at twice the rate, inside this
+    // region; its presence fades the region's path in and out.
+    TwiceRateRegion saturatorRegion;
+    float saturatorPresence = 0.0f, saturatorPresenceStep = 0.01f;
+    bool saturatorAfterSilence = true;
+    TwiceRateRegion saturatorInnerRegion; // High: from twice to four times the rate
+    RenderQuality requestedQuality = RenderQuality::Normal, saturatorQuality = RenderQuality::Normal;
+    double outputRate = 44100.0;
     MultibandSaturator saturator;
     DcBlocker saturatorDcLeft, saturatorDcRight;
     StereoDelay delay;

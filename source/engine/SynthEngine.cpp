@@ -205,6 +205,7 @@ void SynthEngine::noteOn (int channel, int note, float velocity) noexcept
 
 void SynthEngine::startVoice (int voiceIndex, int channel, int note, float velocity, float glideSourceHz, bool byArpeggiator) noexcept
 {
+    voices[voiceIndex].setQuality (quality()); // a sounding note keeps the quality it started in
     voices[voiceIndex].start (note, velocity, channel, oscillatorRandomState, glideSourceHz);
     startedByArpeggiator[static_cast<std::size_t> (voiceIndex)] = byArpeggiator;
     voiceStartOrder[static_cast<std::size_t> (voiceIndex)] = ++voicesStarted;
@@ -381,6 +382,7 @@ void SynthEngine::renderPiece (int numSamples) noexcept
     newestVoiceTraced = false;
     runArpeggiator (numSamples);
     renderVoicesUpTo (numSamples);
+    effects.setQuality (quality());
     effects.process (mixLeft.data(), mixRight.data(), numSamples, slots, tempoBpm);
 
     const int sounding = voices.activeCount();

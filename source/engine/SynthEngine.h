@@ -7,6 +7,7 @@
 #include "OutputGain.h"
 #include "ParameterSlots.h"
 #include "RealtimeHandOver.h"
+#include "RenderQuality.h"
 #include "VoicePool.h"
 #include "dsp/Wavetable.h"
 
@@ -75,6 +76,10 @@ public:
     // The name the slot's table was set with ("factory:saw"), so a saved
     // sound can say which tables it plays.
     std::string wavetableId (int slot) const;
+    // Notes started after the call play in the new quality; sounding notes
+    // finish in the one they started with, so switching never clicks.
+    void setQuality (RenderQuality newQuality) noexcept { requestedQuality.store (newQuality, std::memory_order_relaxed); }
+    RenderQuality quality() const noexcept { return requestedQuality.load (std::memory_order_relaxed); }
     void setMpeEnabled (bool enabled) noexcept { mpeEnabled.store (enabled, std::memory_order_relaxed); }
     bool isMpeEnabled() const noexcept { return mpeEnabled.load (std::memory_order_relaxed); }
     ModMatrix& modMatrix() noexcept { return matrix; }
@@ -119,6 +124,7 @@ private:
     double currentSampleRate = 44100.0;
     int currentBlockSize = 512;
     std::atomic<bool> mpeEnabled { false };
+    std::atomic<RenderQuality> requestedQuality { RenderQuality::Normal };
 
     ParameterSlots slots;
     RenderEpoch renderEpoch;

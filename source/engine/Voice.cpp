@@ -1,5 +1,7 @@
 #include "Voice.h"
 
+#include "dsp/VectorClones.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -87,24 +89,47 @@ float midiNoteToFrequency (float note) noexcept
 
 void Voice::prepare (double newSampleRate, int blockSize)
 {
-    sampleRate = newSampleRate;
+    outputRate = newSampleRate;
+    // The LFOs run once per output block, whatever the voice's own rate.
+    for (auto& lfo : lfos)
+        lfo.prepare (outputRate);
+
+    // Sized for twice the rate first, so switching quality never allocates.
+    prepareAudioRate (2.0 * outputRate);
+    const auto size = static_cast<std::size_t> (2 * std::max (blockSize, 1));
+    for (auto* scratch : { &oscLeft, &oscRight, &mixLeft, &mixRight, &fmModulator, &voiceLeft, &voiceRight })
+        scratch->assign (size, 0.0f);
+    prepareAudioRate (rateFactor * outputRate);
+}
+
+void Voice::prepareAudioRate (double voiceRate) noexcept
+{
+    sampleRate = voiceRate;
     for (auto* envelope : { &amplitudeEnvelope, &modEnvelope1, &modEnvelope2 })
         envelope->prepare (sampleRate);
-    for (auto& lfo : lfos)
-        lfo.prepare (sampleRate);
-    slot1.prepare (sampleRate);
-    slot2.prepare (sampleRate);
+    // The tables keep to the output's band whatever the voice's rate.
+    slot1.prepare (sampleRate, 0.5 * outputRate);
+    slot2.prepare (sampleRate, 0.5 * outputRate);
     string1.prepare (sampleRate);
     string2.prepare (sampleRate);
     filterLeft.prepare (sampleRate);
     filterRight.prepare (sampleRate);
-    bloomSaturator.prepare (sampleRate);
+    // The bloom's DC blocker runs inside the doubled-rate stages.
+    bloomSaturator.prepare (2.0 * sampleRate);
     dcLeft.prepare (sampleRate);
     dcRight.prepare (sampleRate);
+    shapingRegion.reset();
+    distortionRegion.reset();
+    outputDecimator.reset();
+}
 
-    const auto size = static_cast<std::size_t> (std::max (blockSize, 1));
-    for (auto* scratch : { &oscLeft, &oscRight, &mixLeft, &mixRight, &fmModulator })
-        scratch->assign (size, 0.0f);
+void Voice::setQuality (RenderQuality quality) noexcept
+{
+    const int factor = quality == RenderQuality::High ? 2 : 1;
+    if (factor == rateFactor)
+        return;
+    rateFactor = factor;
+    prepareAudioRate (rateFactor * outputRate);
 }
 
 float Voice::noteFrequency() const noexcept
@@ -118,6 +143,12 @@ void Voice::start (int note, float velocity, int channel, std::uint32_t& randomS
     samplesSinceStart = 0;
     bloom = 0.0f;
     bloomSaturator.reset();
+    // The doubled-rate stages start empty, so no trace of a stolen note
+    // comes through their filters.
+    shapingRegion.reset();
+    distortionRegion.reset();
+    outputDecimator.reset();
+    distortionRegionOn = false;
     fmFeedbackHistory = {};
     startOscillatorPair (slot1, slot2, randomState);
     dcLeft.reset();
@@ -298,7 +329,7 @@ void Voice::renderSlots (int numSamples, const VoiceParameters& p, float frequen
     renderSlot (kSlot2Ids, slot2, string2, slot2Level, numSamples, p, slotFrequency (p, kSlot2Ids, frequency), table2);
 }
 
-void Voice::runFilter (int numSamples, const VoiceParameters& p) noexcept
+void Voice::configureFilter (const VoiceParameters& p) noexcept
 {
     const int type = std::clamp (whole (p, ParamID::filt_type), 0, 8);
     const bool active = type != 0 && value (p, ParamID::filt_bypass) <= 0.5f;
@@ -317,7 +348,33 @@ void Voice::runFilter (int numSamples, const VoiceParameters& p) noexcept
     settings.bypass = ! active;
     filterLeft.settings = settings;
     filterRight.settings = settings;
+}
+
+PLUMORA_FMA_CLONES PLUMORA_FLATTEN void Voice::runSaturation (int numSamples, const VoiceParameters& p) noexcept
+{
+    // Warmth, bloom and the filter's input drive have no memory between
+    // them and the filter, so they share one region at twice the rate. It
+    // always runs (bloom reaches every note), so its delay never changes.
+    const float warmth = value (p, ParamID::osc_warmth);
+    const auto inputShape = filterLeft.inputShape();
+    filterLeft.settings.inputShapedOutside = filterRight.settings.inputShapedOutside = true;
+    shapingRegion.process (mixLeft.data(), mixRight.data(), numSamples, [&] (float* lanes, int steps) {
+        // Memoryless stages see the lanes as one buffer.
+        WarmthSaturator::process (lanes, lanes + 2 * steps, 2 * steps, warmth);
+        bloomSaturator.processLanes (lanes, steps, bloom);
+        if (inputShape.changesInput())
+            inputShape.apply (lanes, 4 * steps);
+    });
+
     MultimodeFilter::processPair (filterLeft, filterRight, mixLeft.data(), mixRight.data(), numSamples);
+
+    distortion.settings = { value (p, ParamID::dist_drive), value (p, ParamID::dist_mix), value (p, ParamID::dist_bypass) > 0.5f };
+    distortionRegionOn = distortionRegionOn || distortion.isActive();
+    if (distortionRegionOn)
+    {
+        distortionRegion.process (mixLeft.data(), mixRight.data(), numSamples,
+                                  [this] (float* lanes, int steps) { distortion.process (lanes, 4 * steps); });
+    }
 }
 
 void Voice::render (float* left, float* right, int numSamples, const VoiceParameters& p,
@@ -325,8 +382,29 @@ void Voice::render (float* left, float* right, int numSamples, const VoiceParame
 {
     if (currentState == Idle || numSamples <= 0)
         return;
-    numSamples = std::min (numSamples, static_cast<int> (mixLeft.size()));
+    numSamples = std::min (numSamples, static_cast<int> (mixLeft.size()) / 2);
+    if (rateFactor == 1)
+    {
+        renderAtVoiceRate (left, right, numSamples, p, table1, table2);
+        return;
+    }
 
+    const int fast = rateFactor * numSamples;
+    std::fill_n (voiceLeft.begin(), fast, 0.0f);
+    std::fill_n (voiceRight.begin(), fast, 0.0f);
+    renderAtVoiceRate (voiceLeft.data(), voiceRight.data(), fast, p, table1, table2);
+    // Back to the output rate in place: the decimated block fits the front.
+    outputDecimator.process (voiceLeft.data(), voiceRight.data(), voiceLeft.data(), voiceRight.data(), numSamples);
+    for (int s = 0; s < numSamples; ++s)
+    {
+        left[s] += voiceLeft[static_cast<std::size_t> (s)];
+        right[s] += voiceRight[static_cast<std::size_t> (s)];
+    }
+}
+
+void Voice::renderAtVoiceRate (float* left, float* right, int numSamples, const VoiceParameters& p, const Wavetable* table1,
+                               const Wavetable* table2) noexcept
+{
     amplitudeEnvelope.setParameters (value (p, ParamID::amp_attack), value (p, ParamID::amp_decay),
                                      value (p, ParamID::amp_sustain), value (p, ParamID::amp_release));
     modEnvelope1.setParameters (value (p, ParamID::modenv1_attack), value (p, ParamID::modenv1_decay),
@@ -360,14 +438,8 @@ void Voice::render (float* left, float* right, int numSamples, const VoiceParame
                      value (p, ParamID::noise_level), value (p, ParamID::noise_cutoff),
                      static_cast<int> (std::lround (value (p, ParamID::noise_filter_mode))), value (p, ParamID::pick_attack));
 
-    WarmthSaturator::process (mixLeft.data(), mixRight.data(), numSamples, value (p, ParamID::osc_warmth));
-    bloomSaturator.process (mixLeft.data(), mixRight.data(), numSamples, bloom);
-
-    runFilter (numSamples, p);
-
-    distortion.settings = { value (p, ParamID::dist_drive), value (p, ParamID::dist_mix), value (p, ParamID::dist_bypass) > 0.5f };
-    distortion.process (mixLeft.data(), numSamples);
-    distortion.process (mixRight.data(), numSamples);
+    configureFilter (p);
+    runSaturation (numSamples, p);
     // The offset drive, warmth and phase FM make ends here, before the
     // envelope, so the voice still ends in silence.
     DcBlocker::processPair (dcLeft, dcRight, mixLeft.data(), mixRight.data(), numSamples);

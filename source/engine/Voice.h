@@ -1,17 +1,20 @@
 #pragma once
 
 #include "ParameterSlots.h"
+#include "RenderQuality.h"
 #include "VoiceModSources.h"
 #include "dsp/AdsrEnvelope.h"
 #include "dsp/Distortion.h"
 #include "dsp/KarplusStrongString.h"
 #include "dsp/DcBlocker.h"
+#include "dsp/HalfbandIir.h"
 #include "dsp/PannedLevel.h"
 #include "dsp/Lfo.h"
 #include "dsp/MultimodeFilter.h"
 #include "dsp/NoiseSource.h"
 #include "dsp/Saturators.h"
 #include "dsp/SubOscillator.h"
+#include "dsp/TwiceRateRegion.h"
 #include "dsp/UnisonOscillator.h"
 
 #include <array>
@@ -32,8 +35,13 @@ class Voice
 public:
     enum State : std::int32_t { Idle = 0, Attack = 1, Sustain = 2, Release = 3 };
 
-    // Sizes every buffer; the only place a voice allocates.
+    // Sizes every buffer (for either quality); the only place a voice allocates.
     void prepare (double sampleRate, int blockSize);
+    // Normal runs the voice at the output rate, High at twice it. Takes
+    // effect at once (call it before start, not while the voice sounds);
+    // allocates nothing.
+    void setQuality (RenderQuality) noexcept;
+    RenderQuality quality() const noexcept { return rateFactor == 2 ? RenderQuality::High : RenderQuality::Normal; }
     // Read access to the engine's note-on counts per pitch class.
     void setRepetitionCounts (const std::array<std::uint8_t, 12>* counts) noexcept { repetitionCounts = counts; }
 
@@ -78,13 +86,19 @@ private:
                      const VoiceParameters&, float frequency, const Wavetable* table) noexcept;
     void renderFmPair (int numSamples, const VoiceParameters&, float frequency, const Wavetable* table1, const Wavetable* table2) noexcept;
     void addToMix (const float* left, const float* right, int numSamples, const PannedLevel& level) noexcept;
-    void runFilter (int numSamples, const VoiceParameters&) noexcept;
+    void renderAtVoiceRate (float* left, float* right, int numSamples, const VoiceParameters&, const Wavetable* table1,
+                            const Wavetable* table2) noexcept;
+    void prepareAudioRate (double voiceRate) noexcept;
+    void configureFilter (const VoiceParameters&) noexcept;
+    void runSaturation (int numSamples, const VoiceParameters&) noexcept;
 
     State currentState = Idle;
     int currentNote = 60;
     int currentChannel = 1;
     float currentVelocity = 0.0f;
-    double sampleRate = 44100.0;
+    double outputRate = 44100.0;
+    int rateFactor = 1;              // the voice's rate over the output rate
+    double sampleRate = 44100.0;     // the voice's own rate
 
     AdsrEnvelope amplitudeEnvelope, modEnvelope1, modEnvelope2;
     std::array<float, 2> modEnvelopeOutputs {};
@@ -112,7 +126,16 @@ private:
     float playedFrequency = 0.0f;
     bool firstBlock = false;
 
-    std::vector<float> oscLeft, oscRight, mixLeft, mixRight, fmModulator;
+    // The saturating stages run at twice the voice's rate: warmth, bloom and
+    // the filter's drive before the filter, the distortion after it. Once
+    // the distortion has run in a note its region stays on to the note's
+    // end, so its small delay never comes and goes mid-note.
+    TwiceRateRegion shapingRegion, distortionRegion;
+    bool distortionRegionOn = false;
+    // High quality: back from twice the output rate.
+    StereoHalfbandDecimator<5> outputDecimator;
+
+    std::vector<float> oscLeft, oscRight, mixLeft, mixRight, fmModulator, voiceLeft, voiceRight;
 };
 
 // 440 Hz at note 69, twelve notes an octave.

@@ -13,6 +13,7 @@ const juce::Identifier kRoutings ("MODROUTINGS");
 const juce::Identifier kRouting ("ROUTING");
 const juce::Identifier kSource ("source"), kTarget ("target"), kDepth ("depth"), kScope ("scope"), kAudioRate ("audioRate");
 const juce::Identifier kWavetable1 ("wavetable1"), kWavetable2 ("wavetable2"), kMpe ("mpeEnabled");
+const juce::Identifier kQuality ("quality");
 } // namespace
 
 void writeSoundExtras (juce::ValueTree& state, const SynthEngine& engine)
@@ -74,6 +75,19 @@ void removeSoundExtras (juce::ValueTree& state)
     // would be saved again ahead of the engine's, and read on the next restore.
     for (auto routings = state.getChildWithName (kRoutings); routings.isValid(); routings = state.getChildWithName (kRoutings))
         state.removeChild (routings, nullptr);
+}
+
+void writeQuality (juce::ValueTree& state, RenderQuality quality)
+{
+    state.setProperty (kQuality, quality == RenderQuality::High ? "high" : "normal", nullptr);
+}
+
+RenderQuality readQuality (const juce::ValueTree& state)
+{
+    // An attribute read from a chunk is always text; "1" is the number the
+    // enum's value would be written as.
+    const auto text = state.getProperty (kQuality).toString();
+    return text.equalsIgnoreCase ("high") || text == "1" ? RenderQuality::High : RenderQuality::Normal;
 }
 
 } // namespace plumora::HostState

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/RenderQuality.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
 namespace plumora
@@ -22,6 +24,14 @@ namespace HostState
     // Takes them out (every routing list), so the parameter tree only ever
     // holds parameters.
     void removeSoundExtras (juce::ValueTree& state);
+
+    // The instance's render quality, an attribute "normal" or "high". It
+    // belongs to the project, not to a sound, so no preset carries it.
+    void writeQuality (juce::ValueTree& state, RenderQuality quality);
+    // Normal unless the attribute says "high" (any letter case) or "1":
+    // states from before it existed, and anything unreadable, play as
+    // projects always have.
+    RenderQuality readQuality (const juce::ValueTree& state);
 }
 
 } // namespace plumora

@@ -170,6 +170,13 @@ juce::AudioProcessorValueTreeState::ParameterLayout PlumoraAudioProcessor::creat
 void PlumoraAudioProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
     synthEngine->prepare (sampleRate, maximumBlockSize);
+    synthEngine->setQuality (quality()); // the processor's setting stands, whatever preparing resets
+}
+
+void PlumoraAudioProcessor::setQuality (plumora::RenderQuality newQuality) noexcept
+{
+    renderQuality.store (newQuality, std::memory_order_relaxed);
+    synthEngine->setQuality (newQuality);
 }
 
 bool PlumoraAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -343,6 +350,7 @@ void PlumoraAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
     state.setProperty (kUiModeProperty, uiMode(), nullptr);
     state.setProperty (kPresetNameProperty, getCurrentPresetName(), nullptr);
     state.setProperty (kProgramProperty, currentProgram, nullptr);
+    plumora::HostState::writeQuality (state, quality());
     plumora::HostState::writeSoundExtras (state, *synthEngine);
 
     if (const auto xml = state.createXml())
@@ -380,6 +388,7 @@ void PlumoraAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     if (state.hasProperty (kUiModeProperty))
         setUiMode (juce::jlimit (0, 1, static_cast<int> (state.getProperty (kUiModeProperty))));
+    setQuality (plumora::HostState::readQuality (state));
 
     plumora::HostState::restoreSoundExtras (state, *synthEngine);
     plumora::HostState::removeSoundExtras (state);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/RenderQuality.h"
 #include "engine/SynthEngine.h"
 #include "presets/PresetManager.h"
 
@@ -53,6 +54,10 @@ public:
     float cpuLoadPercent() const noexcept { return cpuLoad.load (std::memory_order_relaxed); }
     int uiMode() const noexcept { return editorMode.load (std::memory_order_relaxed); }
     void setUiMode (int mode) noexcept { editorMode.store (mode, std::memory_order_relaxed); }
+    // An instance setting, not a host parameter: saved with the project,
+    // never with a preset, and untouched by program changes and preset loads.
+    plumora::RenderQuality quality() const noexcept { return renderQuality.load (std::memory_order_relaxed); }
+    void setQuality (plumora::RenderQuality newQuality) noexcept;
     plumora::PresetManager& presets() noexcept { return *presetManager; }
     juce::String getCurrentPresetName() const { return presetManager->getCurrentPresetName(); }
     void setCurrentPresetName (const juce::String& name) { presetManager->setCurrentPresetName (name); }
@@ -70,6 +75,7 @@ private:
     juce::MidiKeyboardState keyboard;
     std::atomic<float> cpuLoad { 0.0f };
     std::atomic<int> editorMode { 0 };
+    std::atomic<plumora::RenderQuality> renderQuality { plumora::RenderQuality::Normal };
 
     // The program the host sees. It follows the current preset while that is
     // a factory one and otherwise stays the last one chosen, and it travels

@@ -1,6 +1,7 @@
 #include "dsp/FactoryWavetables.h"
 #include "dsp/UnisonOscillator.h"
 #include "dsp/Xorshift32.h"
+#include "support/Aliasing.h"
 #include "support/Spectrum.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,48 @@ TEST_F (OscillatorFixture, WavetableModeIsFreeOfAliasing)
             worst = std::max (worst, spectrum[k]);
     }
     EXPECT_LT (test::decibels (worst / fundamental), -80.0);
+}
+
+// The SuperSaw is a band-limited saw: each harmonic at its 2 / (pi n) (times
+// the centre pan gain and the 80 Hz high-pass) up to 0.8 of Nyquist (or
+// 20 kHz at higher rates), and nothing folded back from above Nyquist, from
+// the bass to the top octave and at the common rates.
+TEST (SuperSawSpectrum, EveryHarmonicUpToNyquistAndNothingFoldedBack)
+{
+    constexpr double kPi = 3.14159265358979323846;
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+        for (const double frequency : { 110.0, 330.0, 1318.0, 2637.0, 4186.0 }) // whole hertz: on the bins of a one-second spectrum
+        {
+            UnisonOscillator oscillator, partner;
+            oscillator.prepare (rate);
+            std::uint32_t randomState = 12345;
+            startOscillatorPair (oscillator, partner, randomState);
+            OscillatorSettings settings;
+            settings.mode = OscillatorSettings::SuperSaw;
+            settings.frequencyHz = frequency;
+            settings.unison = 1;
+            settings.superSawMix = 0.0f; // a single copy, not turned down as the centre of a spread
+            settings.driftCents = 0.0f;
+
+            const auto samples = static_cast<std::size_t> (rate);
+            std::vector<float> left (samples), right (samples);
+            for (std::size_t done = 0; done < samples; done += kBlock)
+                oscillator.render (left.data() + done, right.data() + done, static_cast<int> (std::min<std::size_t> (kBlock, samples - done)), settings);
+
+            const double top = std::min (20000.0, 0.8 * rate / 2.0);
+            const auto levels = test::harmonicLevels (left, rate, frequency, static_cast<int> (top / frequency));
+            const double highPass = 80.0;
+            for (std::size_t n = 1; n <= levels.size(); ++n)
+            {
+                const double f = frequency * static_cast<double> (n);
+                const double expected = 20.0 * std::log10 (kCentreGain * 2.0 / (kPi * static_cast<double> (n)) * f / std::hypot (f, highPass));
+                EXPECT_NEAR (levels[n - 1], expected, 0.5) << "harmonic " << n << " of " << frequency << " Hz at " << rate << " Hz";
+            }
+            // In the audible band; the floor left is the cubic table read's
+            // images (about -98 dB for 110 Hz at 48 kHz).
+            EXPECT_LT (test::aliasingDecibels (left, rate, frequency, top), -90.0)
+                << frequency << " Hz at " << rate << " Hz";
+        }
 }
 
 TEST_F (OscillatorFixture, SingleCopyIsCentredUndetunedAndUnscaled)

@@ -7,6 +7,8 @@
 
 #include "editor/controls/PlumKnob.h"
 #include "editor/matrix/ModMatrixSection.h"
+#include "editor/sections/MasterSection.h"
+#include "editor/shell/AdvancedEditorContent.h"
 #include "editor/shell/SimpleEditorContent.h"
 #include "editor/simple/CharacterBlockComponent.h"
 #include "editor/simple/SoundMap.h"
@@ -282,4 +284,112 @@ TEST_F (AccessibleEditor, TabReachesTheControlsButClicksLeaveTheFocusWithTheKeyb
         ASSERT_NE (next, nullptr) << "Tab leads nowhere from the keyboard on page " << mode;
         EXPECT_TRUE (operable (next)) << describe (*next);
     }
+}
+
+namespace
+{
+juce::ComboBox& qualityMenuOf (test::EditorFixture& f)
+{
+    return dynamic_cast<AdvancedEditorContent&> (*f.editor->page()).masterSection().qualityMenu();
+}
+
+// Runs the message loop (window events included) until the condition holds
+// or three seconds passed.
+bool deliverUntil (const std::function<bool()>& condition)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 3000;
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        test::deliverPendingMessages();
+        juce::Thread::sleep (5);
+    }
+    return true;
+}
+
+// The open popup menu's item of that text, searched through every window.
+juce::Component* popupItemNamed (const juce::String& text)
+{
+    std::function<juce::Component* (juce::Component&)> search = [&] (juce::Component& component) -> juce::Component*
+    {
+        if (auto* handler = component.getAccessibilityHandler())
+            if (handler->getRole() == juce::AccessibilityRole::menuItem && handler->getTitle() == text)
+                return &component;
+        for (auto* child : component.getChildren())
+            if (auto* found = search (*child))
+                return found;
+        return nullptr;
+    };
+    auto& desktop = juce::Desktop::getInstance();
+    for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto* window = desktop.getComponent (i); window != nullptr && window->getName() == "menu")
+            if (auto* found = search (*window))
+                return found;
+    return nullptr;
+}
+} // namespace
+
+// The quality menu as a screen reader meets it: its name, its value, and a
+// word that sets it.
+TEST_F (AccessibleEditor, TheQualityMenuTellsItsNameAndValueAndTakesAWord)
+{
+    test::EditorFixture f (0);
+    show (f);
+    auto* handler = qualityMenuOf (f).getAccessibilityHandler();
+    ASSERT_NE (handler, nullptr);
+    EXPECT_EQ (handler->getRole(), juce::AccessibilityRole::comboBox);
+    EXPECT_EQ (handler->getTitle(), "Quality");
+    ASSERT_NE (handler->getValueInterface(), nullptr);
+    EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(), "Normal");
+
+    handler->getValueInterface()->setValueAsString ("high");
+    test::deliverPendingMessages(); // a menu reports its choice asynchronously
+    EXPECT_EQ (f.processor.quality(), RenderQuality::High);
+    EXPECT_EQ (handler->getValueInterface()->getCurrentValueAsString(), "High");
+}
+
+// Real pointer input on the window: a click opens the quality menu and a
+// click on "High" chooses it, and the menu never takes the keyboard focus:
+// the on-screen keyboard keeps it while the menu is open and has it again
+// once the window is focused again (JUCE's popup window takes the X focus
+// with the click on its item, as for every menu, and the window manager
+// hands it back; this display has none, so the test does).
+TEST_F (AccessibleEditor, ChoosingTheQualityWithThePointerLeavesTheFocusWithTheKeyboard)
+{
+    test::EditorFixture f (0);
+    show (f);
+    auto* peer = f.editor->getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto window = reinterpret_cast<unsigned long> (peer->getNativeHandle());
+    ASSERT_EQ (test::xserver::focusWindow (window), "");
+    auto& keyboard = f.editor->onScreenKeyboard();
+    keyboard.grabKeyboardFocus();
+    ASSERT_TRUE (deliverUntil ([&] { return keyboard.hasKeyboardFocus (false); }));
+
+    auto& menu = qualityMenuOf (f);
+    const auto onMenu = f.editor->getLocalPoint (&menu, menu.getLocalBounds().getCentre());
+    ASSERT_EQ (test::xserver::click (window, onMenu.x, onMenu.y), "");
+    ASSERT_TRUE (deliverUntil ([] { return popupItemNamed ("High") != nullptr; })) << "the menu did not open";
+    EXPECT_TRUE (keyboard.hasKeyboardFocus (false)) << "the open menu took the focus";
+
+    // A menu takes no click in its first quarter second (the press that
+    // opened it may still be held), so the hand waits as a user's would.
+    const auto opened = juce::Time::getMillisecondCounter();
+    deliverUntil ([opened] { return juce::Time::getMillisecondCounter() > opened + 400; });
+    auto* item = popupItemNamed ("High");
+    ASSERT_NE (item, nullptr);
+    const auto onItem = item->getScreenBounds().getCentre() - f.editor->getScreenPosition();
+    ASSERT_EQ (test::xserver::click (window, onItem.x, onItem.y), "");
+    EXPECT_TRUE (deliverUntil ([&] { return f.processor.quality() == RenderQuality::High; })) << "the click on High chose nothing";
+    EXPECT_TRUE (deliverUntil ([] { return popupItemNamed ("High") == nullptr; })) << "the menu stayed open";
+    EXPECT_EQ (menu.getText(), "High");
+    EXPECT_FALSE (menu.hasKeyboardFocus (true));
+
+    ASSERT_EQ (test::xserver::focusWindow (window), "");
+    EXPECT_TRUE (deliverUntil ([&] { return keyboard.hasKeyboardFocus (false); }))
+        << "the window's focus went to " << [] {
+               auto* focused = juce::Component::getCurrentlyFocusedComponent();
+               return focused != nullptr ? describe (*focused) : juce::String ("nothing");
+           }();
 }

@@ -4,6 +4,7 @@
 #include "EditorTestSupport.h"
 
 #include "editor/look/Palette.h"
+#include "editor/sections/MasterSection.h"
 #include "editor/shell/AdvancedEditorContent.h"
 #include "editor/shell/HitTestDiagnostic.h"
 #include "editor/shell/SimpleEditorContent.h"
@@ -286,4 +287,29 @@ TEST (EditorShell, SwitchingPagesNeverChangesTheSound)
         f.editor->timerCallback();
         EXPECT_EQ (soundNow(), before) << "after switch " << i + 1;
     }
+}
+
+// A host restores a project while the editor is open, from its own thread:
+// the PRO page's quality menu shows the restored setting at the next tick.
+TEST (EditorShell, TheQualityMenuFollowsAProjectRestoredWhileOpen)
+{
+    PlumoraAudioProcessor saved;
+    saved.setQuality (RenderQuality::High);
+    juce::MemoryBlock chunk;
+    saved.getStateInformation (chunk);
+
+    EditorFixture f;
+    auto* page = dynamic_cast<AdvancedEditorContent*> (f.editor->page());
+    ASSERT_NE (page, nullptr);
+    auto& menu = page->masterSection().qualityMenu();
+    ASSERT_EQ (menu.getText(), "Normal");
+
+    std::thread host ([&] { f.processor.setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize())); });
+    host.join();
+    EXPECT_EQ (f.processor.engine().quality(), RenderQuality::High);
+    f.editor->timerCallback();
+    EXPECT_EQ (menu.getText(), "High");
+
+    const auto picture = f.editor->createComponentSnapshot (f.editor->getLocalBounds(), true, 1.0f);
+    EXPECT_NE (test::savePicture (picture, "editor-pro-quality-high.png"), juce::File());
 }

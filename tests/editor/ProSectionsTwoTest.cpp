@@ -210,8 +210,19 @@ TEST_F (ProSectionsTwo, MasterSectionLayoutAndModWheel)
     MasterSection master (context);
     master.setBounds (0, 0, 100, 178);
     auto& wheel = master.modWheel();
-    EXPECT_EQ (wheel.getBounds(), Rect (2, 16, 30, 136));
-    EXPECT_EQ (master.knob (0).getBounds(), Rect (32, 16, 66, 160));
+    EXPECT_EQ (wheel.getBounds(), Rect (2, 16, 30, 98));
+    EXPECT_EQ (master.knob (0).getBounds(), Rect (32, 16, 66, 122));
+    EXPECT_EQ (master.qualityMenu().getBounds(), Rect (2, 156, 96, 20));
+    // The wheel with its two label lines, the knob, the menu with its label
+    // above: inside the panel, under its header, none over another.
+    const Rect parts[] { wheel.getBounds().withTrimmedBottom (-24), master.knob (0).getBounds(),
+                         master.qualityMenu().getBounds().withTrimmedTop (-12) };
+    for (std::size_t i = 0; i < std::size (parts); ++i)
+    {
+        EXPECT_TRUE (Rect (0, 14, 100, 164).contains (parts[i])) << parts[i].toString();
+        for (std::size_t j = i + 1; j < std::size (parts); ++j)
+            EXPECT_FALSE (parts[i].intersects (parts[j])) << parts[i].toString() << " and " << parts[j].toString();
+    }
 
     EXPECT_EQ (wheel.getSliderStyle(), juce::Slider::LinearVertical);
     EXPECT_EQ (wheel.getTextBoxPosition(), juce::Slider::NoTextBox);
@@ -231,4 +242,34 @@ TEST_F (ProSectionsTwo, MasterSectionLayoutAndModWheel)
     EXPECT_NEAR (processor.engine().globalSources().modWheel, 32.0f / 127.0f, 1.0e-3f);
     wheel.setValue (0.0, juce::sendNotificationSync);
     EXPECT_EQ (processor.engine().globalSources().modWheel, 0.0f);
+}
+
+// The quality menu shows the instance's setting and sets it: the engine
+// takes it and no host parameter moves. A change made elsewhere (a restored
+// project) shows at the next refresh, and showing it writes nothing back.
+TEST_F (ProSectionsTwo, MasterSectionsQualityMenuShowsAndSetsTheInstancesQuality)
+{
+    MasterSection master (context);
+    auto& menu = master.qualityMenu();
+    ASSERT_EQ (menu.getNumItems(), 2);
+    EXPECT_EQ (menu.getItemText (0), "Normal");
+    EXPECT_EQ (menu.getItemText (1), "High");
+    EXPECT_EQ (menu.getTitle(), "Quality");
+    EXPECT_EQ (menu.getText(), "Normal");
+
+    const auto before = normalisedValues();
+    menu.setSelectedItemIndex (1, juce::sendNotificationSync);
+    EXPECT_EQ (processor.quality(), RenderQuality::High);
+    EXPECT_EQ (processor.engine().quality(), RenderQuality::High);
+    EXPECT_TRUE (changedBetween (before, normalisedValues()).empty()) << "the quality is no host parameter";
+
+    processor.setQuality (RenderQuality::Normal);
+    EXPECT_EQ (menu.getText(), "High") << "until the next refresh";
+    master.refresh();
+    EXPECT_EQ (menu.getText(), "Normal");
+    EXPECT_EQ (processor.quality(), RenderQuality::Normal);
+
+    processor.setQuality (RenderQuality::High);
+    MasterSection opened (context);
+    EXPECT_EQ (opened.qualityMenu().getText(), "High") << "a section opened later shows the setting at once";
 }

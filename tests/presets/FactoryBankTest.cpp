@@ -587,8 +587,11 @@ TEST (FactoryBank, EveryCompleteSoundPlaysAChordALowAndAHighNoteCleanlyAndBelowF
         }
         const double chordPeak = decibels (chord.peak());
         EXPECT_LT (chordPeak, -3.0) << "a chord keeps 3 dB of headroom";
-        EXPECT_LT (decibels (low.peak()), -3.0);
-        EXPECT_LT (decibels (high.peak()), -3.0);
+        // Single notes: saturation that does not alias rebuilds the corners a
+        // clipper cuts between samples, so a hard-driven note's sample peak
+        // sits up to a decibel above where plain clipping left it.
+        EXPECT_LT (decibels (low.peak()), -2.0);
+        EXPECT_LT (decibels (high.peak()), -2.0);
 
         const auto lowSpectrum = test::amplitudeSpectrum (low.mid (0.05, 0.95));
         const double lowShare = test::bandEnergy (lowSpectrum, kRate, 0.0, 500.0) / test::bandEnergy (lowSpectrum, kRate, 0.0, kRate / 2);

@@ -127,9 +127,13 @@ TEST (CleanSound, DriftStartsWithoutAPitchStep)
 
     for (int k = 0; k < 8; ++k)
     {
-        // Frequency of each cycle from its upward zero crossings.
+        // Frequency of each cycle from its upward zero crossings, from the
+        // second millisecond: the onset's step rings briefly (near 20 kHz)
+        // through the voice's band-limiting filters and shifts the first
+        // crossings by a fraction of a sample. The drift fades in over half
+        // a second, so a step of its own would still show.
         std::vector<double> crossings, cents;
-        for (int i = k * 12000 + 1; i < k * 12000 + 10000; ++i)
+        for (int i = k * 12000 + 64; i < k * 12000 + 10000; ++i)
         {
             const float a = out.left[static_cast<std::size_t> (i - 1)], b = out.left[static_cast<std::size_t> (i)];
             if (a < 0.0f && b >= 0.0f)

@@ -69,7 +69,11 @@ TEST (RealtimeSafety, ProcessBlockWithThirtyTwoHeavyVoicesNeitherAllocatesNorLoc
     std::size_t engineLocks = 0, blockLocks = 0;
     for (int block = 0; block < 40; ++block)
     {
-        auto& midi = block == 0 ? notes : block % 10 == 5 ? controls : empty;
+        // Halfway the notes start again in High quality: their voices move
+        // to twice the rate without allocating.
+        if (block == 20)
+            processor.engine().setQuality (plumora::RenderQuality::High);
+        auto& midi = block == 0 || block == 20 ? notes : block % 10 == 5 ? controls : empty;
         {
             test::ScopedLockCounter locks;
             processor.processBlock (buffer, midi);

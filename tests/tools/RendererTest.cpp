@@ -2,6 +2,7 @@
 // WAV read back and measured, every error path's status and message.
 
 #include "RenderCommand.h"
+#include "RenderOptions.h"
 #include "Performance.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -138,6 +139,9 @@ TEST_F (RendererFixture, BadInputFailsWithOneLineAndStatusTwo)
     const std::vector<ErrorCase> cases {
         { { "--frobnicate" }, "unknown option '--frobnicate'" },
         { { "--bits", "12" }, "--bits must be 16, 24 or 32" },
+        { { "--quality", "ultra" }, "--quality must be normal or high" },
+        { { "--quality", "" }, "--quality must be normal or high" },
+        { { "--quality" }, "--quality must be normal or high" },
         { { "--sample-rate", "fast" }, "--sample-rate needs a number" },
         { { "--sample-rate", "1e9" }, "--sample-rate needs a number" },
         { { "--block", "0" }, "--block needs a whole number" },
@@ -178,6 +182,40 @@ TEST_F (RendererFixture, BadInputFailsWithOneLineAndStatusTwo)
     EXPECT_FALSE (folder.getChildFile ("no").exists()) << "no partial output";
 }
 
+// --quality picks the processor's render quality (normal unless asked): the
+// report reads it back from the engine that rendered, and High renders
+// other samples than Normal, which the default renders.
+TEST_F (RendererFixture, QualityOptionReachesTheEngineThatRenders)
+{
+    EXPECT_EQ (render::parseOptions ({}).options.quality, RenderQuality::Normal);
+    for (const char* word : { "high", "HIGH", "High" })
+        EXPECT_EQ (render::parseOptions ({ "--quality", word }).options.quality, RenderQuality::High) << word;
+    EXPECT_EQ (render::parseOptions ({ "--quality", "high", "--quality", "normal" }).options.quality, RenderQuality::Normal) << "the last one counts";
+    EXPECT_TRUE (render::usageText().contains ("--quality normal|high"));
+
+    struct Case
+    {
+        juce::StringArray arguments;
+        const char* file;
+        const char* reported;
+    };
+    for (const auto& c : { Case { {}, "default.wav", "normal quality" }, Case { { "--quality", "normal" }, "normal.wav", "normal quality" },
+                           Case { { "--quality", "high" }, "high.wav", "high quality" } })
+    {
+        juce::StringArray all { "--preset-file", preset.getFullPathName(), "--out", path (c.file), "--tail", "0" };
+        all.addArray (c.arguments);
+        const auto result = run (all);
+        ASSERT_EQ (result.status, 0) << result.err;
+        EXPECT_TRUE (juce::String (result.out).trimEnd().endsWith (c.reported)) << result.out;
+    }
+    juce::MemoryBlock byDefault, normal, high;
+    folder.getChildFile ("default.wav").loadFileAsData (byDefault);
+    folder.getChildFile ("normal.wav").loadFileAsData (normal);
+    folder.getChildFile ("high.wav").loadFileAsData (high);
+    EXPECT_EQ (byDefault, normal);
+    EXPECT_NE (high, normal) << "--quality high rendered as Normal does";
+}
+
 TEST_F (RendererFixture, SuggestsTheClosestPresetNames)
 {
     const auto closest = render::closestNames ("frist lihgt", { "Warm Pad", "First Light", "First Light KS", "Reese Bass" });
@@ -193,6 +231,13 @@ TEST (RendererProgram, RunsAsAProcessWithItsExitStatus)
     ASSERT_TRUE (process.waitForProcessToFinish (30000));
     EXPECT_EQ (process.getExitCode(), 2u);
     EXPECT_TRUE (text.contains ("--bits must be 16, 24 or 32")) << text;
+
+    juce::ChildProcess badQuality;
+    ASSERT_TRUE (badQuality.start (juce::StringArray { PLUMORA_RENDER_EXECUTABLE, "--quality", "ultra" }, juce::ChildProcess::wantStdErr));
+    const auto qualityText = badQuality.readAllProcessOutput();
+    ASSERT_TRUE (badQuality.waitForProcessToFinish (30000));
+    EXPECT_EQ (badQuality.getExitCode(), 2u);
+    EXPECT_EQ (qualityText, "plumora-render: --quality must be normal or high\n") << "one line";
 
     juce::ChildProcess listing;
     ASSERT_TRUE (listing.start (juce::StringArray { PLUMORA_RENDER_EXECUTABLE, "--list-presets" }));

@@ -74,6 +74,7 @@ int runRenderCommand (const juce::StringArray& arguments, std::ostream& out, std
     }
 
     PlumoraAudioProcessor processor;
+    processor.setQuality (options.quality);
     auto& presets = processor.presets();
     if (options.listPresets)
     {
@@ -131,7 +132,8 @@ int runRenderCommand (const juce::StringArray& arguments, std::ostream& out, std
     }
     out << "Rendered " << juce::String (seconds, 2) << " s of '" << presets.getCurrentPresetName() << "' to "
         << options.output.getFullPathName() << ": peak " << decibelsText (peak) << ", RMS " << decibelsText (rms) << ", "
-        << juce::String (seconds / juce::jmax (rendered.renderSeconds, 1.0e-9), 1) << "x real time\n";
+        << juce::String (seconds / juce::jmax (rendered.renderSeconds, 1.0e-9), 1) << "x real time, "
+        << (processor.engine().quality() == RenderQuality::High ? "high" : "normal") << " quality\n";
     return 0;
 }
 

@@ -30,6 +30,9 @@ juce::String usageText()
            "  --tempo BPM          host tempo, 20 to 999 (default: the MIDI file's, else 120)\n"
            "  --tail SECONDS       0 to 60 after the last note (default: the sound's tail, at most 15)\n"
            "  --bits 16|24|32      sample format; 32 is float (default 24)\n"
+           "  --quality normal|high\n"
+           "                       high renders whole voices at twice the rate, for about\n"
+           "                       twice the CPU (default normal)\n"
            "  --list-presets       list the factory and user presets\n";
 }
 
@@ -112,6 +115,13 @@ ParsedOptions parseOptions (const juce::StringArray& arguments)
             if (! n || (*n != 16.0 && *n != 24.0 && *n != 32.0))
                 return fail ("--bits must be 16, 24 or 32");
             o.bits = static_cast<int> (*n);
+        }
+        else if (flag == "--quality")
+        {
+            const auto word = value();
+            if (! word || ! (word->equalsIgnoreCase ("normal") || word->equalsIgnoreCase ("high")))
+                return fail ("--quality must be normal or high");
+            o.quality = word->equalsIgnoreCase ("high") ? RenderQuality::High : RenderQuality::Normal;
         }
         else
         {

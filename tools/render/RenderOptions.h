@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/RenderQuality.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -19,6 +21,7 @@ struct RenderOptions
     std::optional<double> tempo;       // BPM; the MIDI file's tempo when not given
     std::optional<double> tailSeconds; // default: the processor's tail, at most 15 s
     int bits = 24;                     // 16, 24 or 32 (float)
+    RenderQuality quality = RenderQuality::Normal;
     bool listPresets = false;
     bool help = false;
 };

@@ -95,6 +95,10 @@ int EditorContext::uiMode() const noexcept { return plugin.uiMode(); }
 
 void EditorContext::setUiMode (int mode) const noexcept { plugin.setUiMode (mode); }
 
+RenderQuality EditorContext::quality() const noexcept { return plugin.quality(); }
+
+void EditorContext::setQuality (RenderQuality quality) const noexcept { plugin.setQuality (quality); }
+
 void EditorContext::setParameterValueNow (ParamID id, float plainValue) const
 {
     if (parameter (id) == nullptr)

@@ -3,6 +3,7 @@
 #include "engine/Arpeggiator.h"
 #include "engine/ModRouting.h"
 #include "engine/ParameterSlots.h"
+#include "engine/RenderQuality.h"
 #include "dsp/Wavetable.h"
 #include "parameters/ParameterCatalogue.h"
 #include "presets/PresetDocument.h"
@@ -82,6 +83,10 @@ public:
     juce::MidiKeyboardState& keyboardState() const noexcept;
     int uiMode() const noexcept;
     void setUiMode (int mode) const noexcept;
+    // The instance's render quality: kept by the plug-in with the project,
+    // not a host parameter; notes started after a change play in it.
+    RenderQuality quality() const noexcept;
+    void setQuality (RenderQuality quality) const noexcept;
 
     // Switches the engine must hear before the next block (an LFO's mode, an
     // effect's bypass, the chorus mode): the engine takes the plain value at

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "engine/RenderQuality.h"
+
+#include <string>
+#include <vector>
+
+namespace plumora::test
+{
+
+// A held note on one voice of the real engine at 48 kHz: unison 1, no drift,
+// filter off, every effect bypassed, the note bloom grown to 1 before the
+// measured second. Only slot 1 sounds.
+struct AliasingSound
+{
+    enum Kind { Table, SuperSaw, PhaseFm };
+    std::string name;        // what the table prints
+    Kind kind = Table;
+    std::string table;       // slot 1's table (Table kind)
+    float warmth = 0.15f;    // the catalogue default
+    bool bloomGrown = true;  // else the note bloom takes its longest time (30 s)
+};
+
+// The sounds the aliasing benchmark and tests measure: SuperSaw, every
+// factory table, and the phase-FM pair (sine on sine) at depth 0.5.
+std::vector<AliasingSound> aliasingSounds();
+
+// The notes they are measured at: E4 E5 E6 E7 C8.
+const std::vector<int>& aliasingNotes();
+std::string noteName (int note);
+
+// One second of the held note after it settled (left channel).
+std::vector<float> renderHeldNote (const AliasingSound&, int note, RenderQuality, double seconds = 1.0);
+
+// aliasingDecibels of that second.
+double measureAliasing (const AliasingSound&, int note, RenderQuality);
+
+// The saturating stages, each alone at a strong setting on a held sine of
+// G2 (98 Hz): warmth 1, the note bloom grown to 1, the filter's drive 1
+// (LP12 wide open), the distortion at drive 1 and the multiband saturator
+// with every band driven to 1.
+enum class SaturatingStage { Warmth, Bloom, FilterDrive, Distortion, MultibandSaturator };
+const char* stageName (SaturatingStage);
+
+// Levels of harmonics 1..count of that note (dB, full-scale sine = 0).
+std::vector<double> stageHarmonics (SaturatingStage, RenderQuality, int count = 9);
+
+// aliasingDecibels of the stage on a sine at another note.
+double stageAliasing (SaturatingStage, int note, RenderQuality);
+
+} // namespace plumora::test
