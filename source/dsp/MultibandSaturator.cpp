@@ -140,32 +140,42 @@ void MultibandSaturator::process (float* left, float* right, int numSamples) noe
     const auto highCurve = makeCurve (settings.highDrive, settings.highMix);
     const float mix = clampSetting (settings.mix, 0.0f, 1.0f, 0.0f);
 
-    float* buffers[] = { left, right };
-    for (int ch = 0; ch < 2; ++ch)
+    // Both channels in one pass: their filter recursions are independent,
+    // so the processor overlaps them.
+    auto& l = channels[0];
+    auto& r = channels[1];
+    const auto bandsOf = [&] (ChannelState& state, float x) noexcept
     {
-        float* samples = buffers[ch];
-        if (samples == nullptr)
-            continue;
-
-        auto& state = channels[ch];
+        // The mid and high bands share the high crossover's phase shift;
+        // without it on the low band the sum dips where the bands overlap.
+        const float lowBand = state.lowBandAllPass.process (high.allPass, twice (state.lowLowPass, low.lowPass, x));
+        const float upper = twice (state.lowHighPass, low.highPass, x);
+        const float midBand = twice (state.highLowPass, high.lowPass, upper);
+        const float highBand = twice (state.highHighPass, high.highPass, upper);
+        const float bands = saturate (lowBand, lowCurve) + saturate (midBand, midCurve) + saturate (highBand, highCurve);
+        return bands * mix + (1.0f - mix) * x;
+    };
+    if (left != nullptr && right != nullptr)
+    {
         for (int i = 0; i < numSamples; ++i)
         {
-            const float x = samples[i];
-            // The mid and high bands share the high crossover's phase shift;
-            // without it on the low band the sum dips where the bands overlap.
-            const float lowBand = state.lowBandAllPass.process (high.allPass, twice (state.lowLowPass, low.lowPass, x));
-            const float upper = twice (state.lowHighPass, low.highPass, x);
-            const float midBand = twice (state.highLowPass, high.lowPass, upper);
-            const float highBand = twice (state.highHighPass, high.highPass, upper);
-
-            const float bands = saturate (lowBand, lowCurve) + saturate (midBand, midCurve) + saturate (highBand, highCurve);
-            samples[i] = bands * mix + (1.0f - mix) * x;
+            const float outLeft = bandsOf (l, left[i]);
+            right[i] = bandsOf (r, right[i]);
+            left[i] = outLeft;
         }
-
-        // One non-finite input sample would otherwise silence the saturator for good.
-        if (! state.isFinite())
-            state = {};
     }
+    else if (left != nullptr || right != nullptr)
+    {
+        float* samples = left != nullptr ? left : right;
+        auto& state = left != nullptr ? l : r;
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = bandsOf (state, samples[i]);
+    }
+
+    // One non-finite input sample would otherwise silence the saturator for good.
+    for (auto* state : { &l, &r })
+        if (! state->isFinite())
+            *state = {};
 }
 
 } // namespace plumora

@@ -52,7 +52,6 @@ public:
     // The same on a doubled-rate region's lanes (steps of [left, left
     // later, right, right later], see TwiceRateRegion).
     void processLanes (float* lanes, int steps, float bloom) noexcept;
-    static bool isActive (float bloom) noexcept { return bloom >= 0.0001f; }
 
 private:
     struct Channel

@@ -177,3 +177,35 @@ TEST (BloomSaturator, AddsEvenHarmonicsAsTheNoteBloomsWithoutDc)
     EXPECT_GT (half, 0.005);
     EXPECT_GT (full, 1.5 * half);
 }
+
+// On a doubled-rate region's lanes ([left, left later, right, right later])
+// the bloom, DC blocker included, is the same stage as on two channels.
+TEST (BloomSaturator, LanesGiveTheSameSoundAsChannels)
+{
+    BloomSaturator channels, lanes;
+    channels.prepare (kRate);
+    lanes.prepare (kRate);
+    auto left = sine (300.0, 0.9, 4096), right = sine (470.0, 0.6, 4096);
+    std::vector<float> interleaved (2 * left.size());
+    for (std::size_t n = 0; n < left.size() / 2; ++n)
+    {
+        interleaved[4 * n] = left[2 * n];
+        interleaved[4 * n + 1] = left[2 * n + 1];
+        interleaved[4 * n + 2] = right[2 * n];
+        interleaved[4 * n + 3] = right[2 * n + 1];
+    }
+    // Two calls each, so the state carries over between them.
+    for (const int half : { 0, 1 })
+    {
+        const int samples = static_cast<int> (left.size()) / 2;
+        channels.process (left.data() + half * samples, right.data() + half * samples, samples, 0.8f);
+        lanes.processLanes (interleaved.data() + 2 * half * samples, samples / 2, 0.8f);
+    }
+    for (std::size_t n = 0; n < left.size() / 2; ++n)
+    {
+        ASSERT_NEAR (interleaved[4 * n], left[2 * n], 1e-5f) << n;
+        ASSERT_NEAR (interleaved[4 * n + 1], left[2 * n + 1], 1e-5f) << n;
+        ASSERT_NEAR (interleaved[4 * n + 2], right[2 * n], 1e-5f) << n;
+        ASSERT_NEAR (interleaved[4 * n + 3], right[2 * n + 1], 1e-5f) << n;
+    }
+}
