@@ -1,6 +1,6 @@
 #include "Voice.h"
 
-#include "dsp/VectorClones.h"
+#include "VoiceParameterValues.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,15 +9,11 @@ namespace plumora
 {
 namespace
 {
-constexpr float kSilentLevel = 0.0001f;
 constexpr float kGlideOffTime = 0.0001f;
-constexpr float kFilterEnvelopeOctaves = 4.0f;
 constexpr float kFmDepthCycles = 4.0f;
 constexpr float kFmFeedbackDepth = 2.0f;
 
-float value (const VoiceParameters& p, ParamID id) noexcept { return p[static_cast<std::size_t> (index (id))]; }
-int whole (const VoiceParameters& p, ParamID id) noexcept { return static_cast<int> (value (p, id)); }
-float octaves (float semitones) noexcept { return std::exp2 (semitones / 12.0f); }
+using namespace voice;
 
 struct LfoIds { ParamID rate, depth, shape, mode, delay, fade; };
 constexpr LfoIds kLfoIds[4] = {
@@ -327,54 +323,6 @@ void Voice::renderSlots (int numSamples, const VoiceParameters& p, float frequen
     }
     renderSlot (kSlot1Ids, slot1, string1, slot1Level, numSamples, p, slotFrequency (p, kSlot1Ids, frequency), table1);
     renderSlot (kSlot2Ids, slot2, string2, slot2Level, numSamples, p, slotFrequency (p, kSlot2Ids, frequency), table2);
-}
-
-void Voice::configureFilter (const VoiceParameters& p) noexcept
-{
-    const int type = std::clamp (whole (p, ParamID::filt_type), 0, 8);
-    const bool active = type != 0 && value (p, ParamID::filt_bypass) <= 0.5f;
-
-    float cutoff = value (p, ParamID::filt_cutoff);
-    const float envelopeAmount = value (p, ParamID::filt_env_amount);
-    if (active && std::abs (envelopeAmount) > kSilentLevel)
-        cutoff = std::clamp (cutoff * std::exp2 (envelopeAmount * amplitudeEnvelope.getValue() * kFilterEnvelopeOctaves), 20.0f, 20000.0f);
-
-    MultimodeFilter::Settings settings;
-    settings.mode = static_cast<FilterMode> (type > 0 ? type - 1 : 0);
-    settings.cutoff = cutoff * octaves (static_cast<float> (currentNote - 60)); // full key tracking around middle C
-    settings.resonance = value (p, ParamID::filt_reso);
-    settings.drive = value (p, ParamID::filt_drive);
-    settings.vowel = value (p, ParamID::filt_formant_vowel);
-    settings.bypass = ! active;
-    filterLeft.settings = settings;
-    filterRight.settings = settings;
-}
-
-PLUMORA_FMA_CLONES PLUMORA_FLATTEN void Voice::runSaturation (int numSamples, const VoiceParameters& p) noexcept
-{
-    // Warmth, bloom and the filter's input drive have no memory between
-    // them and the filter, so they share one region at twice the rate. It
-    // always runs (bloom reaches every note), so its delay never changes.
-    const float warmth = value (p, ParamID::osc_warmth);
-    const auto inputShape = filterLeft.inputShape();
-    filterLeft.settings.inputShapedOutside = filterRight.settings.inputShapedOutside = true;
-    shapingRegion.process (mixLeft.data(), mixRight.data(), numSamples, [&] (float* lanes, int steps) {
-        // Memoryless stages see the lanes as one buffer.
-        WarmthSaturator::process (lanes, lanes + 2 * steps, 2 * steps, warmth);
-        bloomSaturator.processLanes (lanes, steps, bloom);
-        if (inputShape.changesInput())
-            inputShape.apply (lanes, 4 * steps);
-    });
-
-    MultimodeFilter::processPair (filterLeft, filterRight, mixLeft.data(), mixRight.data(), numSamples);
-
-    distortion.settings = { value (p, ParamID::dist_drive), value (p, ParamID::dist_mix), value (p, ParamID::dist_bypass) > 0.5f };
-    distortionRegionOn = distortionRegionOn || distortion.isActive();
-    if (distortionRegionOn)
-    {
-        distortionRegion.process (mixLeft.data(), mixRight.data(), numSamples,
-                                  [this] (float* lanes, int steps) { distortion.process (lanes, 4 * steps); });
-    }
 }
 
 void Voice::render (float* left, float* right, int numSamples, const VoiceParameters& p,
