@@ -486,17 +486,7 @@ void SynthEngine::renderVoicesUpTo (int sampleInPiece) noexcept
 
 double SynthEngine::tailLengthSeconds() const noexcept
 {
-    double delayTail = 0.0;
-    const float feedback = target (ParamID::delay_feedback);
-    if (target (ParamID::delay_bypass) < 0.5f && target (ParamID::delay_mix) > 0.0f && feedback > 0.0f)
-        delayTail = -3.0 / std::log10 (std::min (0.95, static_cast<double> (feedback)))
-                    * std::max (target (ParamID::delay_time_l), target (ParamID::delay_time_r));
-
-    double reverbTail = 0.0;
-    if (target (ParamID::reverb_bypass) < 0.5f && target (ParamID::reverb_mix) > 0.0f)
-        reverbTail = target (ParamID::reverb_size) * 5.5 + 0.5;
-
-    return std::min (15.0, std::max ({ static_cast<double> (target (ParamID::amp_release)), delayTail, reverbTail }));
+    return tailLengthSeconds ([this] (ParamID id) { return target (id); });
 }
 
 EngineSnapshot SynthEngine::snapshot (const ParameterValues& values) const

@@ -11,7 +11,9 @@
 #include "VoicePool.h"
 #include "dsp/Wavetable.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <atomic>
 #include <cstdint>
 #include <string>
@@ -59,7 +61,14 @@ public:
     // exactly.
     void render (float* const* channels, int channelCount, int numSamples) noexcept;
 
+    // How long the sound rings on after the last note: the release, the
+    // delay's echoes or the reverb's decay, at most 15 s. From the values
+    // the engine took, or from any source of parameter values (a caller
+    // whose values the engine has not taken yet, such as a preset just
+    // loaded, passes its own).
     double tailLengthSeconds() const noexcept;
+    template <class ValueOf>
+    static double tailLengthSeconds (ValueOf&& valueOf) noexcept;
 
     // Message thread --------------------------------------------------------
     struct ParameterValue { ParamID id; float value; };
@@ -171,5 +180,21 @@ private:
 
     std::array<float, kControlInterval> mixLeft {}, mixRight {};
 };
+
+template <class ValueOf>
+double SynthEngine::tailLengthSeconds (ValueOf&& valueOf) noexcept
+{
+    double delayTail = 0.0;
+    const float feedback = valueOf (ParamID::delay_feedback);
+    if (valueOf (ParamID::delay_bypass) < 0.5f && valueOf (ParamID::delay_mix) > 0.0f && feedback > 0.0f)
+        delayTail = -3.0 / std::log10 (std::min (0.95, static_cast<double> (feedback)))
+                    * std::max (valueOf (ParamID::delay_time_l), valueOf (ParamID::delay_time_r));
+
+    double reverbTail = 0.0;
+    if (valueOf (ParamID::reverb_bypass) < 0.5f && valueOf (ParamID::reverb_mix) > 0.0f)
+        reverbTail = valueOf (ParamID::reverb_size) * 5.5 + 0.5;
+
+    return std::min (15.0, std::max ({ static_cast<double> (valueOf (ParamID::amp_release)), delayTail, reverbTail }));
+}
 
 } // namespace plumora

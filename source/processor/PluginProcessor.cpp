@@ -186,7 +186,15 @@ bool PlumoraAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) 
 
 double PlumoraAudioProcessor::getTailLengthSeconds() const
 {
-    return juce::jmin (synthEngine->tailLengthSeconds(), kMaximumTailSeconds);
+    // From the host parameters, which hold the sound: the engine takes them
+    // only at its next block, and a host (or the renderer) may ask in
+    // between, right after loading a preset.
+    const auto tail = plumora::SynthEngine::tailLengthSeconds ([this] (plumora::ParamID id)
+    {
+        const auto* value = parameterValues[static_cast<std::size_t> (plumora::index (id))];
+        return value != nullptr ? value->load (std::memory_order_relaxed) : 0.0f;
+    });
+    return juce::jmin (tail, kMaximumTailSeconds);
 }
 
 void PlumoraAudioProcessor::pushParameters() noexcept

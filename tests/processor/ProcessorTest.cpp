@@ -183,6 +183,21 @@ TEST_F (ProcessorFixture, ParametersArePushedIntoTheEngineEveryBlock)
     EXPECT_NEAR (processor.engine().parameterValue (ParamID::filt_cutoff), 1234.0f, 0.01f);
 }
 
+// A host (or the renderer) may ask for the tail right after a sound changed,
+// before any block has passed it to the engine: it is the new sound's.
+TEST_F (ProcessorFixture, TheTailIsTheCurrentSoundsBeforeAnyBlock)
+{
+    setParameter ("reverb_bypass", 0.0f);
+    setParameter ("reverb_mix", 0.3f);
+    setParameter ("reverb_size", 1.0f);
+    EXPECT_NEAR (processor.getTailLengthSeconds(), 6.0, 1e-3); // 5.5 s a unit of size, plus 0.5
+
+    setParameter ("reverb_bypass", 1.0f);
+    setParameter ("delay_bypass", 1.0f);
+    setParameter ("amp_release", 2.0f);
+    EXPECT_NEAR (processor.getTailLengthSeconds(), 2.0, 1e-3);
+}
+
 TEST_F (ProcessorFixture, HostTempoFollowsThePlayHeadAndIgnoresUnusableValues)
 {
     FixedPlayHead playHead;
