@@ -93,73 +93,30 @@ const HalfbandIirDesign<5>& HalfbandIirDesign<5>::get() noexcept
 }
 
 template <int Sections>
-void StereoHalfbandState<Sections>::run (float* lanes, int steps) noexcept
-{
-    const auto& design = HalfbandIirDesign<Sections>::get();
-    Float4 a[Sections], x1[Sections], y1[Sections];
-    for (int j = 0; j < Sections; ++j)
-    {
-        a[j] = design.lanes[static_cast<std::size_t> (j)];
-        x1[j] = lastIn[static_cast<std::size_t> (j)];
-        y1[j] = lastOut[static_cast<std::size_t> (j)];
-    }
-    for (int n = 0; n < steps; ++n)
-    {
-        Float4 v = Float4::load (lanes + 4 * n);
-        for (int j = 0; j < Sections; ++j)
-        {
-            // y = a x + x1 - a y1: only the last product waits on y1.
-            const Float4 y = a[j] * v + x1[j] - a[j] * y1[j];
-            x1[j] = v;
-            y1[j] = y;
-            v = y;
-        }
-        v.store (lanes + 4 * n);
-    }
-    for (int j = 0; j < Sections; ++j)
-    {
-        lastIn[static_cast<std::size_t> (j)] = x1[j];
-        lastOut[static_cast<std::size_t> (j)] = y1[j];
-    }
-}
-
-template <int Sections>
 void StereoHalfbandDecimator<Sections>::process (const float* left, const float* right, float* outLeft, float* outRight,
                                                   int numSamples) noexcept
 {
-    constexpr int kMax = StereoHalfbandState<Sections>::kMaxBlock;
-    alignas (16) float lanes[4 * kMax];
-    for (int start = 0; start < numSamples; start += kMax)
+    // Chain 0 takes the even inputs, chain 1 the odd input before each.
+    const auto& design = HalfbandIirDesign<Sections>::get();
+    auto state = chain;
+    float oddLeft = previousOddLeft, oddRight = previousOddRight;
+    for (int n = 0; n < numSamples; ++n)
     {
-        const int count = std::min (kMax, numSamples - start);
-        const float* l = left + 2 * start;
-        const float* r = right + 2 * start;
-        // Chain 0 takes the even inputs, chain 1 the odd input before each.
-        lanes[0] = l[0];
-        lanes[1] = previousOddLeft;
-        lanes[2] = r[0];
-        lanes[3] = previousOddRight;
-        for (int n = 1; n < count; ++n)
-        {
-            lanes[4 * n] = l[2 * n];
-            lanes[4 * n + 1] = l[2 * n - 1];
-            lanes[4 * n + 2] = r[2 * n];
-            lanes[4 * n + 3] = r[2 * n - 1];
-        }
-        previousOddLeft = l[2 * count - 1];
-        previousOddRight = r[2 * count - 1];
-        this->run (lanes, count);
-        for (int n = 0; n < count; ++n)
-        {
-            outLeft[start + n] = 0.5f * (lanes[4 * n] + lanes[4 * n + 1]);
-            outRight[start + n] = 0.5f * (lanes[4 * n + 2] + lanes[4 * n + 3]);
-        }
+        alignas (16) const float in[4] { left[2 * n], oddLeft, right[2 * n], oddRight };
+        oddLeft = left[2 * n + 1];
+        oddRight = right[2 * n + 1];
+        float l, r;
+        state.step (design, Float4::load (in)).pairSums (l, r);
+        outLeft[n] = 0.5f * l;
+        outRight[n] = 0.5f * r;
     }
+    chain = state;
+    previousOddLeft = oddLeft;
+    previousOddRight = oddRight;
 }
 
 template struct HalfbandIirDesign<3>;
 template struct HalfbandIirDesign<5>;
-template class StereoHalfbandState<5>;
 template class StereoHalfbandDecimator<5>;
 
 } // namespace plumora

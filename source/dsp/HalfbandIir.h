@@ -21,8 +21,7 @@ namespace plumora
 template <int Sections>
 struct HalfbandIirDesign
 {
-    static constexpr int kSections = Sections; // per chain
-    static constexpr std::size_t kSize = static_cast<std::size_t> (Sections);
+    static constexpr std::size_t kSize = static_cast<std::size_t> (Sections); // per chain
     // Lane pattern [chain 0, chain 1, chain 0, chain 1] per section, so one
     // four-lane step runs both chains of both channels.
     std::array<Float4, kSize> lanes;
@@ -32,42 +31,44 @@ struct HalfbandIirDesign
     static std::array<double, 2 * kSize> coefficients();
 };
 
-// Both channels through the same filter in one pass; the lanes are [left
-// chain 0, left chain 1, right chain 0, right chain 1]. State per section:
-// the last input and output of each lane.
+// The two all-pass chains of one design for both channels at once: each
+// four-lane step holds [left chain 0, left chain 1, right chain 0, right
+// chain 1]. State per section: the last input and output of each lane.
 template <int Sections>
-class StereoHalfbandState
+struct HalfbandChain
 {
-public:
-    static constexpr int kMaxBlock = 64; // longer blocks go in pieces
+    Float4 lastIn[HalfbandIirDesign<Sections>::kSize] {}, lastOut[HalfbandIirDesign<Sections>::kSize] {};
 
-protected:
-    void resetState() noexcept
+    Float4 step (const HalfbandIirDesign<Sections>& design, Float4 v) noexcept
     {
-        lastIn.fill (Float4::fill (0.0f));
-        lastOut.fill (Float4::fill (0.0f));
+        for (int j = 0; j < Sections; ++j)
+        {
+            // y = a x + x1 - a y1: only the last product waits on y1.
+            const Float4 a = design.lanes[static_cast<std::size_t> (j)];
+            const Float4 y = a * v + lastIn[j] - a * lastOut[j];
+            lastIn[j] = v;
+            lastOut[j] = y;
+            v = y;
+        }
+        return v;
     }
-
-    // Runs the sections over a block of four-lane steps in place; the
-    // states stay in registers for the block.
-    void run (float* lanes, int steps) noexcept;
-
-    std::array<Float4, HalfbandIirDesign<Sections>::kSize> lastIn {}, lastOut {};
 };
 
+// Back from twice the rate to the output rate, both channels in one pass.
 template <int Sections>
-class StereoHalfbandDecimator : StereoHalfbandState<Sections>
+class StereoHalfbandDecimator
 {
 public:
     void reset() noexcept
     {
-        this->resetState();
+        chain = {};
         previousOddLeft = previousOddRight = 0.0f;
     }
     // 2 * numSamples in, numSamples out per channel; output may be the input.
     void process (const float* left, const float* right, float* outLeft, float* outRight, int numSamples) noexcept;
 
 private:
+    HalfbandChain<Sections> chain;
     float previousOddLeft = 0.0f, previousOddRight = 0.0f;
 };
 

@@ -43,24 +43,7 @@ public:
     }
 
 private:
-    struct Chain
-    {
-        Float4 lastIn[kSections] {}, lastOut[kSections] {};
-
-        Float4 step (const HalfbandIirDesign<kSections>& design, Float4 v) noexcept
-        {
-            for (int j = 0; j < kSections; ++j)
-            {
-                // y = a x + x1 - a y1: only the last product waits on y1.
-                const Float4 a = design.lanes[static_cast<std::size_t> (j)];
-                const Float4 y = a * v + lastIn[j] - a * lastOut[j];
-                lastIn[j] = v;
-                lastOut[j] = y;
-                v = y;
-            }
-            return v;
-        }
-    };
+    using Chain = HalfbandChain<kSections>;
 
     void upsample (const float* left, const float* right, float* lanes, int steps) noexcept
     {
