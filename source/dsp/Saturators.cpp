@@ -11,7 +11,6 @@ namespace plumora
 {
 namespace
 {
-constexpr float kMinimumAmount = 0.0001f;
 constexpr double kDcBlockerHz = 5.0;
 constexpr double kTwoPi = 6.283185307179586;
 } // namespace
@@ -37,46 +36,6 @@ void BloomSaturator::reset() noexcept
 {
     leftState = {};
     rightState = {};
-}
-
-void BloomSaturator::process (float* left, float* right, int numSamples, float bloom) noexcept
-{
-    if (! (bloom >= kMinimumAmount))
-        return;
-
-    const float amount = 0.3f * bloom;
-    const float makeUp = 1.0f / (0.6f * bloom + 1.0f);
-
-    // The waveshaper has no memory, so it runs as loops of its own (which the
-    // compiler vectorises); only the DC blockers go sample by sample, both
-    // channels in one loop so their recursions overlap.
-    constexpr int kChunk = 64;
-    float shapedLeft[kChunk], shapedRight[kChunk];
-    for (int start = 0; start < numSamples; start += kChunk)
-    {
-        const int length = std::min (kChunk, numSamples - start);
-        float* l = left + start;
-        float* r = right + start;
-        shape (l, shapedLeft, length, bloom);
-        shape (r, shapedRight, length, bloom);
-        // Local copies: the states stay in registers, not re-read after every store.
-        Channel leftDc = leftState, rightDc = rightState;
-        const float coefficient = dcCoefficient;
-        for (int s = 0; s < length; ++s)
-        {
-            l[s] += amount * (makeUp * leftDc.block (shapedLeft[s], coefficient) - l[s]);
-            r[s] += amount * (makeUp * rightDc.block (shapedRight[s], coefficient) - r[s]);
-        }
-        leftState = leftDc;
-        rightState = rightDc;
-    }
-}
-
-PLUMORA_VECTOR_CLONES void BloomSaturator::shape (const float* input, float* shaped, int numSamples, float bloom) noexcept
-{
-    const BloomShape curve (bloom);
-    for (int s = 0; s < numSamples; ++s)
-        shaped[s] = curve (input[s]);
 }
 
 PLUMORA_FMA_CLONES void BloomSaturator::processLanes (float* lanes, int steps, float bloom) noexcept

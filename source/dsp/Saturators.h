@@ -42,31 +42,21 @@ struct WarmthSaturator
 
 // Adds even harmonics as a note blooms (progress 0..1 since the note start),
 // with a 5 Hz DC blocker per channel that the voice clears at every note.
+// It runs inside the voice's doubled-rate region, on its lanes: steps of
+// [left, left later, right, right later] (see TwiceRateRegion).
 class BloomSaturator
 {
 public:
     void prepare (double sampleRate) noexcept;
     void reset() noexcept;
-    void process (float* left, float* right, int numSamples, float bloom) noexcept;
-
-    // The same on a doubled-rate region's lanes (steps of [left, left
-    // later, right, right later], see TwiceRateRegion).
     void processLanes (float* lanes, int steps, float bloom) noexcept;
 
 private:
+    // The DC blocker's last input and output.
     struct Channel
     {
         float lastIn = 0.0f, lastOut = 0.0f;
-
-        float block (float in, float coefficient) noexcept
-        {
-            lastOut = in - lastIn + coefficient * lastOut;
-            lastIn = in;
-            return lastOut;
-        }
     };
-
-    static void shape (const float* input, float* shaped, int numSamples, float bloom) noexcept;
 
     float dcCoefficient = 0.995f;
     Channel leftState, rightState;

@@ -1,6 +1,5 @@
 #include "UnisonOscillator.h"
 
-#include "BandLimitedSaw.h"
 #include "Float4.h"
 #include "WavetableReader.h"
 #include "Xorshift32.h"

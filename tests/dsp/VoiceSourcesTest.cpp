@@ -23,6 +23,25 @@ std::vector<float> sine (double frequency, double amplitude, int length)
         x[static_cast<std::size_t> (i)] = static_cast<float> (amplitude * std::sin (2.0 * M_PI * frequency * i / kRate));
     return x;
 }
+
+// Two channels through the bloom in the lane layout it runs in (numSamples even).
+void bloomChannels (BloomSaturator& stage, float* left, float* right, int numSamples, float bloom)
+{
+    std::vector<float> lanes (2 * static_cast<std::size_t> (numSamples));
+    for (int n = 0; n < numSamples / 2; ++n)
+        for (int k = 0; k < 2; ++k)
+        {
+            lanes[static_cast<std::size_t> (4 * n + k)] = left[2 * n + k];
+            lanes[static_cast<std::size_t> (4 * n + 2 + k)] = right[2 * n + k];
+        }
+    stage.processLanes (lanes.data(), numSamples / 2, bloom);
+    for (int n = 0; n < numSamples / 2; ++n)
+        for (int k = 0; k < 2; ++k)
+        {
+            left[2 * n + k] = lanes[static_cast<std::size_t> (4 * n + k)];
+            right[2 * n + k] = lanes[static_cast<std::size_t> (4 * n + 2 + k)];
+        }
+}
 } // namespace
 
 TEST (SubOscillator, SineBelowHalfShapeSquareFromHalfAtTheGivenPitch)
@@ -165,7 +184,7 @@ TEST (BloomSaturator, AddsEvenHarmonicsAsTheNoteBloomsWithoutDc)
         BloomSaturator stage;
         stage.prepare (kRate);
         auto left = sine (200.0, 0.7, 48000), right = left;
-        stage.process (left.data(), right.data(), 48000, bloom);
+        bloomChannels (stage, left.data(), right.data(), 48000, bloom);
         const std::vector<float> settled (left.begin() + 24000, left.end());
         const auto spectrum = test::amplitudeSpectrum (settled);
         EXPECT_LT (spectrum[0], 1e-3) << "bloom " << bloom;
@@ -179,33 +198,37 @@ TEST (BloomSaturator, AddsEvenHarmonicsAsTheNoteBloomsWithoutDc)
 }
 
 // On a doubled-rate region's lanes ([left, left later, right, right later])
-// the bloom, DC blocker included, is the same stage as on two channels.
-TEST (BloomSaturator, LanesGiveTheSameSoundAsChannels)
+// the bloom is its curve, x + 0.3 b (y / (0.6 b + 1) - x) with y the 5 Hz
+// DC-blocked shape, sample by sample on each channel.
+TEST (BloomSaturator, LanesGiveTheCurveSampleBySample)
 {
-    BloomSaturator channels, lanes;
-    channels.prepare (kRate);
+    constexpr float kBloom = 0.8f;
+    BloomSaturator lanes;
     lanes.prepare (kRate);
     auto left = sine (300.0, 0.9, 4096), right = sine (470.0, 0.6, 4096);
-    std::vector<float> interleaved (2 * left.size());
-    for (std::size_t n = 0; n < left.size() / 2; ++n)
+
+    const float r = static_cast<float> (1.0 - 2.0 * M_PI * 5.0 / kRate);
+    const BloomShape shape (kBloom);
+    auto expected = [&] (std::vector<float> x)
     {
-        interleaved[4 * n] = left[2 * n];
-        interleaved[4 * n + 1] = left[2 * n + 1];
-        interleaved[4 * n + 2] = right[2 * n];
-        interleaved[4 * n + 3] = right[2 * n + 1];
-    }
-    // Two calls each, so the state carries over between them.
+        float lastIn = 0.0f, lastOut = 0.0f;
+        for (auto& sample : x)
+        {
+            const float u = shape (sample);
+            lastOut = u - lastIn + r * lastOut;
+            lastIn = u;
+            sample += 0.3f * kBloom * (lastOut / (0.6f * kBloom + 1.0f) - sample);
+        }
+        return x;
+    };
+    const auto expectedLeft = expected (left), expectedRight = expected (right);
+
+    // Two calls, so the state carries over between them.
     for (const int half : { 0, 1 })
+        bloomChannels (lanes, left.data() + half * 2048, right.data() + half * 2048, 2048, kBloom);
+    for (std::size_t n = 0; n < left.size(); ++n)
     {
-        const int samples = static_cast<int> (left.size()) / 2;
-        channels.process (left.data() + half * samples, right.data() + half * samples, samples, 0.8f);
-        lanes.processLanes (interleaved.data() + 2 * half * samples, samples / 2, 0.8f);
-    }
-    for (std::size_t n = 0; n < left.size() / 2; ++n)
-    {
-        ASSERT_NEAR (interleaved[4 * n], left[2 * n], 1e-5f) << n;
-        ASSERT_NEAR (interleaved[4 * n + 1], left[2 * n + 1], 1e-5f) << n;
-        ASSERT_NEAR (interleaved[4 * n + 2], right[2 * n], 1e-5f) << n;
-        ASSERT_NEAR (interleaved[4 * n + 3], right[2 * n + 1], 1e-5f) << n;
+        ASSERT_NEAR (left[n], expectedLeft[n], 1e-5f) << n;
+        ASSERT_NEAR (right[n], expectedRight[n], 1e-5f) << n;
     }
 }
