@@ -11,6 +11,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libfftw3-dev
     xvfb xauth
+    lilv-utils
 )
 
 "$(dirname "$0")/apt-install-missing.sh" "${packages[@]}"
