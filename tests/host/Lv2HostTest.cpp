@@ -4,7 +4,9 @@
 #include "parameters/ParameterCatalogue.h"
 #include "parameters/ParameterText.h"
 
+#include "host/HostedEditorSession.h"
 #include "host/HostedParameters.h"
+#include "host/ScreenCapture.h"
 #include "support/Spectrum.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -188,4 +190,22 @@ TEST_F (HostedLv2, StateRoundTripsBitExact)
     play (*second, 60, 0.05);
     EXPECT_NEAR (parameterNamed (*second, "Filter Cutoff")->getValue(), 0.3125f, 1e-5f);
     EXPECT_TRUE (stateOf (*second) == saved);
+}
+
+// The plug-in's window through LV2's UI extension (an X11 UI), as Ardour or
+// Carla open it: it paints its top bar, page and keyboard. Picture:
+// editor-host-lv2.png beside the build's other host pictures.
+TEST_F (HostedLv2, OpensItsWindow)
+{
+    const auto screen = plumora::test::prepareScreen();
+    ASSERT_TRUE (screen.isEmpty()) << "no screen for the editor's window: " << screen;
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (plugin->hasEditor());
+
+    plumora::test::HostedEditorSession::withEditor (*plugin, [] (juce::Component& window)
+    {
+        EXPECT_EQ (window.getBounds(), juce::Rectangle<int> (0, 0, plumora::test::kEditorWidth, plumora::test::kEditorHeight));
+        EXPECT_TRUE (plumora::test::savePicture (plumora::test::awaitEditor (window, 1.0f).image, "editor-host-lv2.png"));
+    });
 }
