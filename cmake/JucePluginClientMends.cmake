@@ -72,7 +72,17 @@ function(plumora_mend_juce_plugin_client)
     set(copy "${CMAKE_BINARY_DIR}/juce-mended/juce_audio_plugin_client")
     set(vst3Wrapper "VST3/juce_VST3_Wrapper.cpp")
     set(lv2Wrapper "LV2/juce_LV2_Client.cpp")
-    file(COPY "${module}/" DESTINATION "${copy}" PATTERN "${vst3Wrapper}" EXCLUDE PATTERN "${lv2Wrapper}" EXCLUDE)
+    # Only the two wrappers and the files that include them are copied: every
+    # header they use comes from JUCE's module, by one path, so a header is
+    # never included twice under two names (clang's #pragma once goes by path).
+    file(GLOB stale LIST_DIRECTORIES true "${copy}/*")
+    list(REMOVE_ITEM stale "${copy}/VST3" "${copy}/LV2" "${copy}/juce_audio_plugin_client_VST3.cpp" "${copy}/juce_audio_plugin_client_LV2.cpp")
+    if(stale)
+        file(REMOVE_RECURSE ${stale})
+    endif()
+    foreach(format VST3 LV2)
+        configure_file("${module}/juce_audio_plugin_client_${format}.cpp" "${copy}/juce_audio_plugin_client_${format}.cpp" COPYONLY)
+    endforeach()
 
     # --- VST3 --------------------------------------------------------------
     file(READ "${module}/${vst3Wrapper}" text)
@@ -132,6 +142,8 @@ function(plumora_mend_juce_plugin_client)
 
     set(controllerMended "${controllerMember}${controllerAnchor}")
     plumora_mend(text "${module}/${vst3Wrapper}" controllerAnchor controllerMended setStateOriginal setStateMended)
+    string(REPLACE "#include \"../utility/" "#include <juce_audio_plugin_client/utility/" text "${text}")
+    string(REGEX REPLACE "(#include <juce_audio_plugin_client/utility/[A-Za-z_]+\\.h)\"" "\\1>" text "${text}")
     plumora_use_mended(VST3 "${module}" "${copy}" "${vst3Wrapper}" "${text}")
 
     # --- LV2 ---------------------------------------------------------------
