@@ -321,9 +321,10 @@ juce::Component* popupItemNamed (const juce::String& text)
                 return found;
         return nullptr;
     };
+    // Menus open inside the editor's window; any other window is searched too.
     auto& desktop = juce::Desktop::getInstance();
     for (int i = 0; i < desktop.getNumComponents(); ++i)
-        if (auto* window = desktop.getComponent (i); window != nullptr && window->getName() == "menu")
+        if (auto* window = desktop.getComponent (i))
             if (auto* found = search (*window))
                 return found;
     return nullptr;
@@ -371,6 +372,7 @@ TEST_F (AccessibleEditor, ChoosingTheQualityWithThePointerLeavesTheFocusWithTheK
     const auto onMenu = f.editor->getLocalPoint (&menu, menu.getLocalBounds().getCentre());
     ASSERT_EQ (test::xserver::click (window, onMenu.x, onMenu.y), "");
     ASSERT_TRUE (deliverUntil ([] { return popupItemNamed ("High") != nullptr; })) << "the menu did not open";
+    EXPECT_TRUE (f.editor->isParentOf (popupItemNamed ("High"))) << "the menu opened in a window of its own";
     EXPECT_TRUE (keyboard.hasKeyboardFocus (false)) << "the open menu took the focus";
 
     // A menu takes no click in its first quarter second (the press that

@@ -5,6 +5,8 @@
 #include "host/EditorPoints.h"
 
 #include "editor/controls/PlumKnob.h"
+#include "editor/matrix/ModMatrixGrid.h"
+#include "editor/matrix/ModSourceDragHandle.h"
 #include "editor/shell/PageLayouts.h"
 #include "editor/sections/ArpSection.h"
 #include "editor/shell/SimpleEditorContent.h"
@@ -148,4 +150,27 @@ TEST (ProPageFrame, TheHostTestsCutoffPointIsOnTheCutoffKnob)
     auto* knob = dynamic_cast<PlumKnob*> (f.editor->getComponentAt (test::kFilterCutoffKnob));
     ASSERT_NE (knob, nullptr) << "nothing but the knob may take that press";
     EXPECT_EQ (knob->paramId, ParamID::filt_cutoff);
+}
+
+// The other points of the PRO page the host tests press.
+TEST (ProPageFrame, TheHostTestsOtherPointsAreWhatTheyPress)
+{
+    test::EditorFixture f (0);
+    f.editor->setVisible (true);
+    auto* reso = dynamic_cast<PlumKnob*> (f.editor->getComponentAt (test::kFilterResoKnob));
+    ASSERT_NE (reso, nullptr);
+    EXPECT_EQ (reso->paramId, ParamID::filt_reso);
+
+    auto* handle = dynamic_cast<ModSourceDragHandle*> (f.editor->getComponentAt (test::kLfo1DragHandle));
+    ASSERT_NE (handle, nullptr);
+    EXPECT_EQ (handle->source(), ModSourceID::lfo1);
+
+    auto* grid = dynamic_cast<ModMatrixGrid*> (f.editor->getComponentAt (test::kEnv1ToCutoffCell));
+    ASSERT_NE (grid, nullptr);
+    const auto cell = grid->cellAt (grid->getLocalPoint (f.editor.get(), test::kEnv1ToCutoffCell));
+    ASSERT_TRUE (cell.has_value());
+    EXPECT_TRUE (grid->cellDescription (*cell).startsWith ("Env1 to Filter Cutoff")) << grid->cellDescription (*cell);
+
+    auto* spot = f.editor->getComponentAt (test::kInertTopBarSpot);
+    EXPECT_EQ (spot, f.editor.get()) << "the spot is on a control";
 }

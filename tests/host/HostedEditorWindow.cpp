@@ -141,7 +141,7 @@ std::uintptr_t nativeWindowOf (juce::Component& window)
     return peer != nullptr ? reinterpret_cast<std::uintptr_t> (peer->getNativeHandle()) : 0;
 }
 
-juce::String pluginStateAttribute (juce::AudioPluginInstance& plugin, const juce::String& attribute)
+std::unique_ptr<juce::XmlElement> pluginStateXml (juce::AudioPluginInstance& plugin)
 {
     juce::MemoryBlock state;
     plugin.getStateInformation (state);
@@ -151,8 +151,13 @@ juce::String pluginStateAttribute (juce::AudioPluginInstance& plugin, const juce
         return {};
     juce::MemoryBlock chunk;
     chunk.fromBase64Encoding (component->getAllSubText());
-    const auto ownXml = juce::AudioProcessor::getXmlFromBinary (chunk.getData(), static_cast<int> (chunk.getSize()));
-    return ownXml != nullptr ? ownXml->getStringAttribute (attribute) : juce::String();
+    return juce::AudioProcessor::getXmlFromBinary (chunk.getData(), static_cast<int> (chunk.getSize()));
+}
+
+juce::String pluginStateAttribute (juce::AudioPluginInstance& plugin, const juce::String& attribute)
+{
+    const auto state = pluginStateXml (plugin);
+    return state != nullptr ? state->getStringAttribute (attribute) : juce::String();
 }
 
 bool savePicture (const juce::Image& image, const juce::String& name)

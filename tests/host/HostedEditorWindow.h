@@ -57,9 +57,10 @@ bool awaitCondition (const std::function<bool()>& condition);
 // The window system's handle of a window (an X window id on Linux).
 std::uintptr_t nativeWindowOf (juce::Component& window);
 
-// An attribute of the state the hosted plug-in saves (its "presetName",
-// "uiMode" ...); empty when there is none. The host keeps the plug-in's own
-// chunk as base64 inside an XML state of its own.
+// The state the hosted plug-in saves, as its own XML (the host keeps the
+// plug-in's chunk as base64 inside an XML state of its own); and one of its
+// attributes ("presetName", "uiMode" ...), empty when there is none.
+std::unique_ptr<juce::XmlElement> pluginStateXml (juce::AudioPluginInstance& plugin);
 juce::String pluginStateAttribute (juce::AudioPluginInstance& plugin, const juce::String& attribute);
 
 // Writes the picture into the build folder, replacing an older one; false

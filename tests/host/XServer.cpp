@@ -319,7 +319,9 @@ std::string titleOf (Display* display, Window window)
 }
 } // namespace
 
-std::string click (unsigned long window, int x, int y)
+std::string click (unsigned long window, int x, int y) { return click (window, x, y, 1, 1); }
+
+std::string click (unsigned long window, int x, int y, int button, int count)
 {
     std::string problem;
     Display* display = inputConnection (problem);
@@ -327,12 +329,15 @@ std::string click (unsigned long window, int x, int y)
         return problem;
     if (! movePointer (display, window, x, y))
         return "no such window";
-    pause();
-    XTestFakeButtonEvent (display, 1, True, CurrentTime);
-    XSync (display, False);
-    pause();
-    XTestFakeButtonEvent (display, 1, False, CurrentTime);
-    XSync (display, False);
+    for (int press = 0; press < count; ++press)
+    {
+        pause();
+        XTestFakeButtonEvent (display, static_cast<unsigned> (button), True, CurrentTime);
+        XSync (display, False);
+        pause();
+        XTestFakeButtonEvent (display, static_cast<unsigned> (button), False, CurrentTime);
+        XSync (display, False);
+    }
     return {};
 }
 
@@ -367,11 +372,13 @@ std::string typeText (const std::string& text)
         return problem;
     for (const char character : text)
     {
-        if (! std::isalnum (static_cast<unsigned char> (character)) && character != ' ')
-            return "only letters, digits and spaces can be typed";
+        if (! std::isalnum (static_cast<unsigned char> (character)) && character != ' ' && character != '.' && character != '-')
+            return "only letters, digits, spaces, points and minus signs can be typed";
         // Latin-1 keysyms are the characters' own codes.
         const bool upper = character >= 'A' && character <= 'Z';
-        const KeySym symbol = static_cast<KeySym> (upper ? character - 'A' + 'a' : character);
+        const KeySym symbol = character == '.'   ? XK_period
+                              : character == '-' ? XK_minus
+                                                 : static_cast<KeySym> (upper ? character - 'A' + 'a' : character);
         problem = sendKey (display, symbol, upper, false);
         if (! problem.empty())
             return problem;
@@ -389,6 +396,22 @@ std::string pressKey (const std::string& keysymName, bool withControl)
     if (symbol == NoSymbol)
         return "no keysym named " + keysymName;
     return sendKey (display, symbol, false, withControl);
+}
+
+std::string holdKey (const std::string& keysymName, bool down)
+{
+    std::string problem;
+    Display* display = inputConnection (problem);
+    if (display == nullptr)
+        return problem;
+    const KeySym symbol = XStringToKeysym (keysymName.c_str());
+    const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode (display, symbol);
+    if (code == 0)
+        return "no key named " + keysymName;
+    XTestFakeKeyEvent (display, code, down ? True : False, CurrentTime);
+    XSync (display, False);
+    pause();
+    return {};
 }
 
 std::string focusWindow (unsigned long window)

@@ -36,11 +36,16 @@ Grab grabWindow (unsigned long window);
 // Points are in a window's (physical) pixels. Each returns an empty string
 // when the input was sent, otherwise what went wrong.
 std::string click (unsigned long window, int x, int y);
+// A click with another button (3: the right one), or a double click (count 2).
+std::string click (unsigned long window, int x, int y, int button, int count);
 std::string drag (unsigned long window, int fromX, int fromY, int toX, int toY, int steps);
-// Keys typed into the window with the keyboard focus: letters, digits and
-// spaces, or one key by its keysym name ("Return", "a") with Control held or not.
+// Keys typed into the window with the keyboard focus: letters, digits,
+// spaces, points and minus signs, or one key by its keysym name ("Return",
+// "a") with Control held or not.
 std::string typeText (const std::string& text);
 std::string pressKey (const std::string& keysymName, bool withControl);
+// A key held down, and let go: a musician's note on the computer keyboard.
+std::string holdKey (const std::string& keysymName, bool down);
 
 // Gives a window the keyboard focus, as a window manager does with a window
 // that opens (the private display has no window manager).

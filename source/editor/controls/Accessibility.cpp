@@ -43,6 +43,30 @@ void letKeyboardReachControls (juce::Component& root)
         letKeyboardReachControls (*child);
 }
 
+void returnKeysToKeyboard (juce::Component& anywhereInEditor)
+{
+    auto* editor = anywhereInEditor.findParentComponentOfClass<juce::AudioProcessorEditor>();
+    if (editor == nullptr)
+        return;
+    std::function<juce::Component* (juce::Component&)> findKeyboard = [&findKeyboard] (juce::Component& root) -> juce::Component*
+    {
+        for (auto* child : root.getChildren())
+        {
+            if (dynamic_cast<juce::KeyboardComponentBase*> (child) != nullptr)
+                return child;
+            if (auto* found = findKeyboard (*child))
+                return found;
+        }
+        return nullptr;
+    };
+    juce::Component::SafePointer<juce::Component> keyboard (findKeyboard (*editor));
+    juce::MessageManager::callAsync ([keyboard]
+    {
+        if (keyboard != nullptr && keyboard->isShowing() && ! keyboard->hasKeyboardFocus (false))
+            keyboard->grabKeyboardFocus();
+    });
+}
+
 std::unique_ptr<juce::AccessibilityHandler> drawnControlHandler (juce::Component& control, juce::AccessibilityRole role,
                                                                  std::function<juce::String()> valueText,
                                                                  std::function<void (const juce::String&)> setFromText,

@@ -27,6 +27,12 @@ std::unique_ptr<juce::AccessibilityHandler> drawnControlHandler (juce::Component
                                                                  std::function<void (const juce::String&)> setFromText = {},
                                                                  std::function<void()> press = {});
 
+// Hands the keyboard focus back to the editor's on-screen keyboard once the
+// current event is handled, so the computer's keys play notes again after an
+// edit ends (a drop, a typed value): what held the keys during the edit goes
+// away, and JUCE would otherwise hand them to the first control it finds.
+void returnKeysToKeyboard (juce::Component& anywhereInEditor);
+
 // A menu that tells screen readers its name (its title: "Preset") and, as
 // its value, what it shows: the chosen item, or its text for nothing chosen.
 // JUCE's own menus give only the chosen item as their name, so a menu with

@@ -1,5 +1,6 @@
 #include "InlineTextEditor.h"
 
+#include "Accessibility.h"
 #include "editor/look/Palette.h"
 
 #include <cmath>
@@ -8,7 +9,17 @@
 namespace plumora
 {
 
-InlineTextEditor::~InlineTextEditor() { editor.reset(); }
+InlineTextEditor::~InlineTextEditor()
+{
+    juce::Desktop::getInstance().removeGlobalMouseListener (&outsidePress);
+    editor.reset();
+}
+
+void InlineTextEditor::OutsidePressWatch::mouseDown (const juce::MouseEvent& e)
+{
+    if (watched != nullptr && e.eventComponent != watched && ! watched->isParentOf (e.eventComponent) && onPressOutside)
+        onPressOutside();
+}
 
 void InlineTextEditor::open (juce::Component& parent, juce::Rectangle<int> bounds, const juce::String& text,
                              std::function<void (const juce::String&)> apply)
@@ -40,6 +51,9 @@ void InlineTextEditor::open (juce::Component& parent, juce::Rectangle<int> bound
     };
     editor->onEscapeKey = cancel;
     editor->onFocusLost = cancel;
+    outsidePress.watched = opened;
+    outsidePress.onPressOutside = cancel;
+    juce::Desktop::getInstance().addGlobalMouseListener (&outsidePress);
 
     editor->setBounds (bounds);
     parent.addAndMakeVisible (*editor);
@@ -52,9 +66,14 @@ void InlineTextEditor::close()
 {
     if (editor == nullptr)
         return;
+    juce::Desktop::getInstance().removeGlobalMouseListener (&outsidePress);
+    outsidePress.watched = nullptr;
     std::shared_ptr<juce::TextEditor> closing (editor.release());
     if (auto* parent = closing->getParentComponent())
+    {
         parent->removeChildComponent (closing.get());
+        returnKeysToKeyboard (*parent);
+    }
     juce::MessageManager::callAsync ([closing] {});
 }
 

@@ -23,7 +23,18 @@ public:
     juce::TextEditor* get() const noexcept { return editor.get(); }
 
 private:
+    // Closes the editor on a press anywhere outside it. A click on a control
+    // does not take the keyboard focus (the on-screen keyboard keeps it), so
+    // the editor would not lose it and stayed open over the control.
+    struct OutsidePressWatch : juce::MouseListener
+    {
+        std::function<void()> onPressOutside;
+        juce::Component* watched = nullptr;
+        void mouseDown (const juce::MouseEvent& e) override;
+    };
+
     std::unique_ptr<juce::TextEditor> editor;
+    OutsidePressWatch outsidePress;
 };
 
 // A typed routing depth: a plain number limited to -1 ... 1; nothing for

@@ -156,7 +156,9 @@ juce::PopupMenu PlumKnob::buildContextMenu() const
 void PlumKnob::showContextMenu()
 {
     juce::Component::SafePointer<PlumKnob> safe (this);
-    buildContextMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this), [safe] (int result)
+    auto menu = buildContextMenu();
+    menu.setLookAndFeel (&getLookAndFeel());
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this), [safe] (int result)
     {
         if (safe != nullptr)
             safe->handleMenuChoice (result);

@@ -2,6 +2,8 @@
 
 #include "Palette.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
+
 namespace plumora
 {
 
@@ -97,6 +99,20 @@ void PlumoraLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int 
     LookAndFeel_V4::drawLinearSlider (g, x, y, width, height, position, minPosition, maxPosition, style, slider);
     if (slider.hasKeyboardFocus (false))
         drawFocusOutline (g, slider.getLocalBounds().toFloat());
+}
+
+// A menu in a window of its own takes the keyboard from the plug-in's window,
+// and with no window manager (or a host that embeds the window) it does not
+// come back: a value box opened from the menu got no keys. Inside the editor
+// the menu is one more component of the same window.
+juce::Component* PlumoraLookAndFeel::getParentComponentForMenuOptions (const juce::PopupMenu::Options& options)
+{
+    if (auto* parent = options.getParentComponent())
+        return parent;
+    if (auto* target = options.getTargetComponent())
+        if (auto* editor = target->findParentComponentOfClass<juce::AudioProcessorEditor>())
+            return editor;
+    return juce::LookAndFeel_V4::getParentComponentForMenuOptions (options);
 }
 
 } // namespace plumora

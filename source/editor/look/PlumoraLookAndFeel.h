@@ -27,6 +27,10 @@ public:
                        juce::ComboBox&) override;
     void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float position, float minPosition, float maxPosition,
                            juce::Slider::SliderStyle, juce::Slider&) override;
+
+    // Menus open inside the plug-in's window (the editor's), not in windows
+    // of their own.
+    juce::Component* getParentComponentForMenuOptions (const juce::PopupMenu::Options& options) override;
 };
 
 } // namespace plumora

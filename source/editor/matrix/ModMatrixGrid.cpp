@@ -266,6 +266,7 @@ void ModMatrixGrid::removeRoutingAt (Cell cell)
 void ModMatrixGrid::showRemoveMenu (Cell cell)
 {
     juce::PopupMenu menu;
+    menu.setLookAndFeel (&getLookAndFeel());
     menu.addItem (1, "Remove routing");
     juce::Component::SafePointer<ModMatrixGrid> safe (this);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this), [safe, cell] (int result)

@@ -1,6 +1,7 @@
 #include "AdvancedEditorContent.h"
 
 #include "PageLayouts.h"
+#include "editor/controls/Accessibility.h"
 #include "editor/look/Palette.h"
 #include "editor/matrix/ModMatrixSection.h"
 #include "editor/matrix/ModSourceDragHandle.h"
@@ -102,6 +103,8 @@ void AdvancedEditorContent::dragOperationEnded (const juce::DragAndDropTarget::S
 {
     if (auto* handle = dynamic_cast<ModSourceDragHandle*> (details.sourceComponent.get()))
         handle->dragEnded();
+    // The drag's image held the keys (for Escape) and goes now.
+    returnKeysToKeyboard (*this);
 }
 
 void AdvancedEditorContent::setMatrixExpanded (bool expanded)
