@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 namespace plumora
@@ -33,14 +34,18 @@ std::string formatted (const char* format, double value, const char* unit)
     return std::string (text) + unit;
 }
 
+// Three significant figures at most, rounded to the nearest (as every value
+// text and display is); a time below one second in milliseconds.
 std::string unitValueText (float value, const char* unit)
 {
     const double magnitude = std::abs (static_cast<double> (value));
-    if (magnitude < 10.0)
+    if (std::string_view (unit) == " s" && magnitude < 0.9995)
+        return magnitude < 0.00995 ? formatted ("%.1f", value * 1000.0, " ms") : std::to_string (std::lround (value * 1000.0)) + " ms";
+    if (magnitude < 9.995)
         return formatted ("%.2f", value, unit);
-    if (magnitude < 100.0)
+    if (magnitude < 99.95)
         return formatted ("%.1f", value, unit);
-    return std::to_string (truncateShown (value)) + unit;
+    return std::to_string (std::lround (value)) + unit;
 }
 
 constexpr std::array<const char*, 6> kLfoShapes { "Sine", "Tri", "Saw Up", "Saw Down", "Square", "S&H" };
@@ -67,7 +72,7 @@ std::optional<std::string> parameterValueText (const ParameterSpec& definition, 
         case ParameterKind::Numeric:
         case ParameterKind::LfoMode:
         case ParameterKind::NoiseMode:     return std::nullopt;
-        case ParameterKind::Percent:       return std::to_string (truncateShown (value * 100.0)) + "%";
+        case ParameterKind::Percent:       return std::to_string (std::lround (value * 100.0)) + "%";
         case ParameterKind::UnitValue:     return unitValueText (value, definition.unit);
         case ParameterKind::Integer:       return std::to_string (whole);
         case ParameterKind::LfoShape:      return listEntry (kLfoShapes, value);

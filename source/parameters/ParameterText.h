@@ -9,8 +9,10 @@
 namespace plumora
 {
 
-// The text a host shows for a parameter value, by the row's kind. Nothing for
-// the kinds that leave the text to the framework's default numeric format.
+// The text a host shows for a parameter value, by the row's kind: rounded to
+// the nearest, a time below one second in milliseconds ("3.0 ms", "450 ms",
+// "2.20 s"). Nothing for the kinds that leave the text to the framework's
+// default numeric format. The editor's displays show values in these texts.
 std::optional<std::string> parameterValueText (const ParameterSpec& definition, float value);
 
 // The value a typed text means, read the way values are shown: a name of a

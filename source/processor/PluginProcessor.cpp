@@ -189,12 +189,15 @@ double PlumoraAudioProcessor::getTailLengthSeconds() const
     // From the host parameters, which hold the sound: the engine takes them
     // only at its next block, and a host (or the renderer) may ask in
     // between, right after loading a preset.
-    const auto tail = plumora::SynthEngine::tailLengthSeconds ([this] (plumora::ParamID id)
-    {
-        const auto* value = parameterValues[static_cast<std::size_t> (plumora::index (id))];
-        return value != nullptr ? value->load (std::memory_order_relaxed) : 0.0f;
-    });
+    const auto tail = plumora::SynthEngine::tailLengthSeconds ([this] (plumora::ParamID id) { return hostParameterValue (id); });
     return juce::jmin (tail, kMaximumTailSeconds);
+}
+
+float PlumoraAudioProcessor::hostParameterValue (plumora::ParamID id) const noexcept
+{
+    const auto row = static_cast<std::size_t> (plumora::index (id));
+    const auto* value = row < parameterValues.size() ? parameterValues[row] : nullptr;
+    return value != nullptr ? value->load (std::memory_order_relaxed) : 0.0f;
 }
 
 void PlumoraAudioProcessor::pushParameters() noexcept

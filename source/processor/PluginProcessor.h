@@ -52,6 +52,9 @@ public:
     plumora::SynthEngine& engine() noexcept { return *synthEngine; }
     juce::MidiKeyboardState& keyboardState() noexcept { return keyboard; }
     float cpuLoadPercent() const noexcept { return cpuLoad.load (std::memory_order_relaxed); }
+    // A host parameter's value in its own units: the sound as loaded, which
+    // the engine takes only at its next block.
+    float hostParameterValue (plumora::ParamID id) const noexcept;
     int uiMode() const noexcept { return editorMode.load (std::memory_order_relaxed); }
     void setUiMode (int mode) noexcept { editorMode.store (mode, std::memory_order_relaxed); }
     // An instance setting, not a host parameter: saved with the project,

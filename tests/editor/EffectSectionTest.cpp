@@ -120,7 +120,7 @@ TEST_F (EffectsSection, TabsShowTheirPagesAndDotsSwitchTheEffect)
     pressTab (3, true);
     EXPECT_EQ (effects.shownTab(), 4);
     EXPECT_EQ (hostValue (ParamID::delay_bypass), 0.0f);
-    EXPECT_EQ (context.engineValue (ParamID::delay_bypass), 0.0f);
+    EXPECT_EQ (context.parameterValue (ParamID::delay_bypass), 0.0f);
     pressTab (3, true); // no block between: the engine's value decides
     EXPECT_EQ (hostValue (ParamID::delay_bypass), 1.0f);
 
@@ -161,7 +161,7 @@ TEST (EffectSummaries, TextsAmountsAndActiveFlags)
         { 0, { { ParamID::autofilter_position, 0.25f }, { ParamID::autofilter_rate, 2.36f }, { ParamID::autofilter_mix, 1.0f } }, "25%  2.4Hz", 0.25f, true },
         { 0, { { ParamID::autofilter_position, 1.0f }, { ParamID::autofilter_mix, 0.0f } }, "100%  Manual", 1.0f, false },
         { 0, { { ParamID::autofilter_mix, 1.0f }, { ParamID::autofilter_bypass, 1.0f } }, "0%  Manual", 0.0f, false },
-        { 1, { { ParamID::dist_drive, 0.426f } }, "Drive 42%", 0.426f, true },
+        { 1, { { ParamID::dist_drive, 0.426f } }, "Drive 43%", 0.426f, true }, // rounded, as the knob reads
         { 1, { { ParamID::dist_drive, 0.005f } }, "Drive 0%", 0.005f, false },
         { 2, { { ParamID::chorus_mix, 0.3f }, { ParamID::chorus_mode, 1.0f } }, "30%  Ensemble", 0.3f, true },
         { 2, { { ParamID::chorus_mix, 0.3f }, { ParamID::chorus_rate, 1.26f } }, "30%  1.3Hz", 0.3f, true },
@@ -205,17 +205,15 @@ TEST (EffectSummaries, ExtremeValuesStayReadable)
         }
 }
 
-// The tick reads what the engine plays.
-TEST_F (EffectsSection, TickShowsTheEnginesValues)
+// The tick shows the sound's values, the host parameters, before the engine
+// has taken them in a block (no audio running yet).
+TEST_F (EffectsSection, TickShowsTheSoundsValuesBeforeAnyBlock)
 {
     hostSets (ParamID::chorus_mix, 0.3f);
     hostSets (ParamID::chorus_mode, 1.0f);
     hostSets (ParamID::chorus_bypass, 0.0f);
     hostSets (ParamID::eq_low_gain, 3.0f);
     hostSets (ParamID::eq_mid_gain, -2.0f);
-    effects.refresh();
-    EXPECT_FALSE (effects.tabRecord (2).active); // no block yet
-    pushToEngine();
     effects.refresh();
     EXPECT_EQ (effects.tabRecord (2).summary, "30%  Ensemble");
     EXPECT_TRUE (effects.tabRecord (2).active);

@@ -165,8 +165,16 @@ TEST_F (ProSectionsOne, TheSubAndNoisePanelWritesItsParametersFromClicksAndDrags
     EXPECT_EQ (hostValue (ParamID::sub_shape), 1.0f);
     expectMovesOnly (ParamID::noise_filter_mode, [&] { click (panel, hits.filterButtons[2].getCentre()); }, "BP button");
     EXPECT_EQ (hostValue (ParamID::noise_filter_mode), 2.0f);
+    // The cutoff bar travels as the cutoff knobs turn, on the musical scale:
+    // its middle is 632 Hz (20 Hz times the square root of 1000), a tenth of
+    // it 40 Hz, not 2 kHz.
     expectMovesOnly (ParamID::noise_cutoff, [&] { click (panel, hits.noiseCutoff.getCentre()); }, "cutoff bar");
-    EXPECT_NEAR (hostValue (ParamID::noise_cutoff), 10010.0f, 1.0f) << "a linear bar";
+    EXPECT_NEAR (hostValue (ParamID::noise_cutoff), 632.5f, 1.0f) << "the bar's middle";
+    panel.mouseUp (test::mouseEvent (panel, {}, {}, {}));
+    click (panel, { hits.noiseCutoff.getX() + 0.1f * hits.noiseCutoff.getWidth(), hits.noiseCutoff.getCentreY() });
+    EXPECT_NEAR (hostValue (ParamID::noise_cutoff), 39.9f, 0.5f) << "a tenth of the bar";
+    hostSets (ParamID::noise_cutoff, 1000.0f);
+    EXPECT_NEAR (panel.barProportion (ParamID::noise_cutoff), std::log (50.0) / std::log (1000.0), 1e-3) << "1 kHz shown where it is set";
     expectMovesOnly (ParamID::sub_level, [&] { click (panel, { hits.subLevel.getX() + 0.25f * hits.subLevel.getWidth(), hits.subLevel.getCentreY() }); },
                      "sub level bar");
     EXPECT_NEAR (hostValue (ParamID::sub_level), 0.25f, 1e-4);

@@ -163,7 +163,7 @@ TEST_F (ProSectionsTwo, LfoModeButtonTogglesAndFollowsHostChanges)
     EXPECT_EQ (button.getButtonText(), "Global");
     button.onClick();
     EXPECT_EQ (hostValue (ParamID::lfo3_mode), 1.0f);
-    EXPECT_EQ (context.engineValue (ParamID::lfo3_mode), 1.0f);
+    EXPECT_EQ (context.parameterValue (ParamID::lfo3_mode), 1.0f);
     EXPECT_EQ (button.getButtonText(), "Per-Voice");
     EXPECT_EQ (button.findColour (juce::TextButton::buttonColourId), palette::selected);
     button.onClick();

@@ -68,9 +68,9 @@ TEST_F (VisualFixture, EnvelopeHandlesSitOnTheCurveAndDragTheirParameters)
     EXPECT_NEAR (hostValue (ParamID::modenv2_release), std::pow (10000.0f, (294.0f / plotWidth - 0.6f) / 0.4f) * 0.001f, 1e-3);
     EXPECT_EQ (hostValue (ParamID::modenv1_attack), parameterSpec (ParamID::modenv1_attack).defaultValue) << "envelope 1 untouched";
 
-    EXPECT_EQ (EnvelopeCurveEditor::timeText (0.012f), "12ms");
-    EXPECT_EQ (EnvelopeCurveEditor::timeText (0.3f), "0.30s");
-    EXPECT_EQ (EnvelopeCurveEditor::timeText (2.5f), "2.5s");
+    // Its labels read as the knobs and the host do.
+    editor.setValues (0.012f, 0.3f, 0.5f, 2.5f);
+    EXPECT_EQ (editor.labelTexts(), (std::array<juce::String, 4> { "Attack: 12 ms", "Decay: 300 ms", "Sustain: 50%", "Release: 2.50 s" }));
 
     // A press away from every handle drags nothing.
     const auto before = hostValue (ParamID::modenv2_sustain);
@@ -121,13 +121,14 @@ TEST_F (VisualFixture, TheFrameStripSetsThePositionAndFollowsTheTableTheEnginePl
     const auto playing = processor.engine().wavetable (0);
     EXPECT_EQ (strip.frameCount(), static_cast<std::size_t> (playing->numFrames));
 
-    for (const auto& [y, position] : { std::pair<float, float> { 34.0f, 0.0f }, { 69.0f, 0.5f }, { 104.0f, 1.0f }, { 2.0f, 0.0f } })
+    // 0 at the bottom and 1 at the top, as the position slider beside it.
+    for (const auto& [y, position] : { std::pair<float, float> { 104.0f, 0.0f }, { 69.0f, 0.5f }, { 34.0f, 1.0f }, { 2.0f, 1.0f } })
     {
         drag (strip, { 100.0f, y }, { 100.0f, y });
         EXPECT_NEAR (hostValue (ParamID::osc1_wt_pos), position, 1e-5) << "click at " << y;
     }
     strip.showOscillator (1);
-    drag (strip, { 100.0f, 69.0f }, { 100.0f, 104.0f });
+    drag (strip, { 100.0f, 69.0f }, { 100.0f, 34.0f });
     EXPECT_NEAR (hostValue (ParamID::osc2_wt_pos), 1.0f, 1e-5);
 
     // The engine is handed another table: the strip draws its frames.

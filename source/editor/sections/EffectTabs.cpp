@@ -22,8 +22,9 @@ const std::array<EffectTabInfo, effectTabCount>& effectTabs() noexcept
 
 namespace
 {
-juce::String percent (float x) { return juce::String (static_cast<int> (x * 100.0f)) + "%"; }
-juce::String decibels (float x) { return juce::String (static_cast<int> (x)) + "dB"; }
+// Rounded to the nearest, as the knobs' texts are.
+juce::String percent (float x) { return juce::String (juce::roundToInt (x * 100.0f)) + "%"; }
+juce::String decibels (float x) { return juce::String (juce::roundToInt (x)) + "dB"; }
 juce::String hertz (float x) { return juce::String (x, 1) + "Hz"; }
 } // namespace
 

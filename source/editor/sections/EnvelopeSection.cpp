@@ -41,8 +41,8 @@ void EnvelopeSection::showValues (const EditorContext& context)
         { ParamID::modenv2_attack, ParamID::modenv2_decay, ParamID::modenv2_sustain, ParamID::modenv2_release },
     };
     for (int i = 0; i < 2; ++i)
-        curves[static_cast<std::size_t> (i)]->setValues (context.engineValue (ids[i][0]), context.engineValue (ids[i][1]),
-                                                         context.engineValue (ids[i][2]), context.engineValue (ids[i][3]));
+        curves[static_cast<std::size_t> (i)]->setValues (context.parameterValue (ids[i][0]), context.parameterValue (ids[i][1]),
+                                                         context.parameterValue (ids[i][2]), context.parameterValue (ids[i][3]));
 }
 
 void EnvelopeSection::resized()

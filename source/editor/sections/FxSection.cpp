@@ -62,7 +62,7 @@ FxSection::FxSection (EditorContext& editorContext)
     selectTab (0);
 }
 
-bool FxSection::isEnsemble() const { return context.engineValue (ParamID::chorus_mode) > 0.5f; }
+bool FxSection::isEnsemble() const { return context.parameterValue (ParamID::chorus_mode) > 0.5f; }
 
 void FxSection::selectTab (int tab)
 {
@@ -120,7 +120,7 @@ void FxSection::updateKnobVisibility()
 void FxSection::toggleBypass (int tab)
 {
     const auto bypass = tabInfo (tab).bypass;
-    context.setParameterValueNow (bypass, context.engineValue (bypass) > 0.5f ? 0.0f : 1.0f);
+    context.setParameterValueNow (bypass, context.parameterValue (bypass) > 0.5f ? 0.0f : 1.0f);
     refreshPowerButton();
 }
 
@@ -143,7 +143,7 @@ void FxSection::followChorusMode()
 
 void FxSection::refreshPowerButton()
 {
-    const int bypassed = context.engineValue (tabInfo (shown).bypass) > 0.5f ? 1 : 0;
+    const int bypassed = context.parameterValue (tabInfo (shown).bypass) > 0.5f ? 1 : 0;
     if (bypassed == powerShown)
         return;
     powerShown = bypassed;
@@ -164,7 +164,7 @@ bool FxSection::refreshChorusButtons()
 
 void FxSection::refresh()
 {
-    const auto engineValue = [this] (ParamID id) { return context.engineValue (id); };
+    const auto engineValue = [this] (ParamID id) { return context.parameterValue (id); };
     // Only a tab row whose state changed is drawn again.
     for (int tab = 0; tab < effectTabCount; ++tab)
     {

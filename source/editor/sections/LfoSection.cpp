@@ -81,13 +81,13 @@ void LfoSection::showLfo (int lfo)
 void LfoSection::toggleMode (int lfo)
 {
     const auto mode = modeParameter (lfo);
-    context.setParameterValueNow (mode, context.engineValue (mode) > 0.5f ? 0.0f : 1.0f);
+    context.setParameterValueNow (mode, context.parameterValue (mode) > 0.5f ? 0.0f : 1.0f);
     refreshModeButton (lfo);
 }
 
 void LfoSection::refreshModeButton (int lfo)
 {
-    const int perVoice = context.engineValue (modeParameter (lfo)) > 0.5f ? 1 : 0;
+    const int perVoice = context.parameterValue (modeParameter (lfo)) > 0.5f ? 1 : 0;
     auto& shownMode = modeShown[slot (lfo)];
     if (perVoice == shownMode)
         return;
@@ -102,7 +102,7 @@ void LfoSection::refresh()
     KnobSection::refresh();
     for (int lfo = 0; lfo < lfoCount; ++lfo)
     {
-        shapes[slot (lfo)]->setShape (static_cast<int> (context.engineValue (shapeParameters[slot (lfo)])));
+        shapes[slot (lfo)]->setShape (static_cast<int> (context.parameterValue (shapeParameters[slot (lfo)])));
         refreshModeButton (lfo);
     }
 }

@@ -163,12 +163,12 @@ void OscillatorSection::refresh()
     showPlayingTable();
     const bool second = shown == 1;
     WavetableFrameStrip::Display display;
-    display.position = context.engineValue (second ? ParamID::osc2_wt_pos : ParamID::osc1_wt_pos);
-    display.unison = static_cast<int> (context.engineValue (second ? ParamID::osc2_unison : ParamID::osc1_unison));
-    display.detune = context.engineValue (second ? ParamID::osc2_detune : ParamID::osc1_detune);
-    display.drift = context.engineValue (second ? ParamID::osc2_drift_amt : ParamID::osc1_drift_amt);
-    display.level = context.engineValue (second ? ParamID::osc2_level : ParamID::osc1_level);
-    display.pan = context.engineValue (second ? ParamID::osc2_pan : ParamID::osc1_pan);
+    display.position = context.parameterValue (second ? ParamID::osc2_wt_pos : ParamID::osc1_wt_pos);
+    display.unison = static_cast<int> (context.parameterValue (second ? ParamID::osc2_unison : ParamID::osc1_unison));
+    display.detune = context.parameterValue (second ? ParamID::osc2_detune : ParamID::osc1_detune);
+    display.drift = context.parameterValue (second ? ParamID::osc2_drift_amt : ParamID::osc1_drift_amt);
+    display.level = context.parameterValue (second ? ParamID::osc2_level : ParamID::osc1_level);
+    display.pan = context.parameterValue (second ? ParamID::osc2_pan : ParamID::osc1_pan);
     strip.show (display);
 }
 

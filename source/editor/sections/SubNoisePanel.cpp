@@ -1,8 +1,10 @@
 #include "SubNoisePanel.h"
 
 #include "editor/controls/Accessibility.h"
+#include "editor/controls/MusicalScale.h"
 #include "editor/look/Palette.h"
 #include "editor/look/PlumoraLookAndFeel.h"
+#include "parameters/ParameterText.h"
 
 #include <cmath>
 
@@ -10,20 +12,20 @@ namespace plumora
 {
 namespace
 {
-struct Bar
+// A bar's travel, as its parameter's knob would turn: the cutoff on the
+// musical (logarithmic) scale, the levels straight.
+juce::NormalisableRange<double> barScale (ParamID id)
 {
-    ParamID parameter;
-    float min, max;
-};
-constexpr Bar kSubLevel { ParamID::sub_level, 0.0f, 1.0f };
-constexpr Bar kNoiseLevel { ParamID::noise_level, 0.0f, 1.0f };
-constexpr Bar kNoiseCutoff { ParamID::noise_cutoff, 20.0f, 20000.0f };
+    const auto& row = parameterSpec (id);
+    const juce::NormalisableRange<float> range (row.min, row.max);
+    return turnsLogarithmically (row) ? logarithmicRange (range) : juce::NormalisableRange<double> (row.min, row.max);
+}
 
-void drawBar (juce::Graphics& g, juce::Rectangle<float> r, float value, const Bar& bar, juce::Colour colour, const juce::String& text)
+void drawBar (juce::Graphics& g, juce::Rectangle<float> r, float proportion, juce::Colour colour, const juce::String& text)
 {
     g.setColour (palette::line);
     g.fillRoundedRectangle (r, 3.0f);
-    const float fill = r.getWidth() * juce::jlimit (0.0f, 1.0f, (value - bar.min) / (bar.max - bar.min));
+    const float fill = r.getWidth() * juce::jlimit (0.0f, 1.0f, proportion);
     if (fill > 1.0f)
     {
         g.setColour (colour);
@@ -78,8 +80,8 @@ SubNoisePanel::Hits SubNoisePanel::hits() const noexcept
 
 std::array<float, 5> SubNoisePanel::shownValues() const noexcept
 {
-    return { context.engineValue (ParamID::sub_shape), context.engineValue (ParamID::sub_level), context.engineValue (ParamID::noise_level),
-             context.engineValue (ParamID::noise_cutoff), context.engineValue (ParamID::noise_filter_mode) };
+    return { context.parameterValue (ParamID::sub_shape), context.parameterValue (ParamID::sub_level), context.parameterValue (ParamID::noise_level),
+             context.parameterValue (ParamID::noise_cutoff), context.parameterValue (ParamID::noise_filter_mode) };
 }
 
 void SubNoisePanel::refresh()
@@ -99,7 +101,7 @@ void SubNoisePanel::paint (juce::Graphics& g)
     PlumoraLookAndFeel::drawSectionHeader (g, "NOISE", { 4, static_cast<int> (half), std::max (getWidth() - 8, 0), 14 });
 
     const auto h = hits();
-    const bool square = context.engineValue (ParamID::sub_shape) >= 0.5f;
+    const bool square = context.parameterValue (ParamID::sub_shape) >= 0.5f;
     for (int i = 0; i < 2; ++i)
     {
         const auto r = h.shapeButtons[static_cast<std::size_t> (i)];
@@ -126,10 +128,9 @@ void SubNoisePanel::paint (juce::Graphics& g)
         g.setColour (selected ? palette::accent : palette::textDim);
         g.strokePath (icon, juce::PathStrokeType (1.5f));
     }
-    const float subLevel = context.engineValue (ParamID::sub_level);
-    drawBar (g, h.subLevel, subLevel, kSubLevel, palette::levelBar, "Level " + juce::String (static_cast<int> (subLevel * 100.0f)) + "%");
+    drawBar (g, h.subLevel, barProportion (ParamID::sub_level), palette::levelBar, barText (ParamID::sub_level));
 
-    const int mode = juce::jlimit (0, 2, juce::roundToInt (context.engineValue (ParamID::noise_filter_mode)));
+    const int mode = juce::jlimit (0, 2, juce::roundToInt (context.parameterValue (ParamID::noise_filter_mode)));
     const char* const names[] = { "LP", "HP", "BP" };
     for (int i = 0; i < 3; ++i)
     {
@@ -139,20 +140,30 @@ void SubNoisePanel::paint (juce::Graphics& g)
         g.setFont (palette::font (9.0f));
         g.drawText (names[i], r, juce::Justification::centred, false);
     }
-    const float noiseLevel = context.engineValue (ParamID::noise_level), cutoff = context.engineValue (ParamID::noise_cutoff);
-    drawBar (g, h.noiseLevel, noiseLevel, kNoiseLevel, palette::levelBar, "Level " + juce::String (static_cast<int> (noiseLevel * 100.0f)) + "%");
-    drawBar (g, h.noiseCutoff, cutoff, kNoiseCutoff, palette::cutoffBar, "Cutoff " + juce::String (static_cast<int> (cutoff)) + "Hz");
+    drawBar (g, h.noiseLevel, barProportion (ParamID::noise_level), palette::levelBar, barText (ParamID::noise_level));
+    drawBar (g, h.noiseCutoff, barProportion (ParamID::noise_cutoff), palette::cutoffBar, barText (ParamID::noise_cutoff));
+}
+
+float SubNoisePanel::barProportion (ParamID id) const
+{
+    return static_cast<float> (barScale (id).convertTo0to1 (juce::jlimit (parameterSpec (id).min, parameterSpec (id).max, context.parameterValue (id))));
+}
+
+// The bar's name and the value as its knob would show it.
+juce::String SubNoisePanel::barText (ParamID id) const
+{
+    const auto value = parameterValueText (parameterSpec (id), context.parameterValue (id));
+    return juce::String (id == ParamID::noise_cutoff ? "Cutoff " : "Level ") + juce::String (value.value_or (""));
 }
 
 void SubNoisePanel::setBarFrom (float x)
 {
     const auto h = hits();
-    const auto& bar = *activeBar == ParamID::sub_level ? kSubLevel : *activeBar == ParamID::noise_level ? kNoiseLevel : kNoiseCutoff;
     const auto& r = *activeBar == ParamID::sub_level ? h.subLevel : *activeBar == ParamID::noise_level ? h.noiseLevel : h.noiseCutoff;
     if (r.getWidth() <= 0.0f)
         return;
-    const float fraction = juce::jlimit (0.0f, 1.0f, (x - r.getX()) / r.getWidth());
-    context.setParameterValueInGesture (bar.parameter, bar.min + (bar.max - bar.min) * fraction);
+    const double fraction = juce::jlimit (0.0, 1.0, static_cast<double> ((x - r.getX()) / r.getWidth()));
+    context.setParameterValueInGesture (*activeBar, static_cast<float> (barScale (*activeBar).convertFrom0to1 (fraction)));
     repaint();
 }
 

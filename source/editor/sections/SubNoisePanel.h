@@ -11,7 +11,7 @@ namespace plumora
 {
 
 // The sub oscillator (shape buttons, level bar) and the noise (filter
-// buttons, level and cutoff bars), drawn by hand from what the engine plays.
+// buttons, level and cutoff bars), drawn by hand from the sound's host parameters.
 class SubNoisePanel : public juce::Component
 {
 public:
@@ -26,8 +26,12 @@ public:
     };
     Hits hits() const noexcept;
 
-    // Repaints when what the engine plays differs from what is drawn.
+    // Repaints when the sound differs from what is drawn.
     void refresh();
+    // A bar's fill (0 to 1 of its travel: the cutoff's is musical, as its
+    // knob's) and its text ("Level 18%", "Cutoff 5000Hz").
+    float barProportion (ParamID bar) const;
+    juce::String barText (ParamID bar) const;
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void paint (juce::Graphics&) override;
     void mouseDown (const juce::MouseEvent&) override;

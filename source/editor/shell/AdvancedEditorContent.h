@@ -47,6 +47,7 @@ public:
     FilterSection& filterSection() const noexcept { return *filterPanel; }
     AmpSection& ampSection() const noexcept { return *ampPanel; }
     EnvelopeSection& envelopeSection() const noexcept { return *envelopes; }
+    SubNoisePanel& subNoiseSection() const noexcept { return *subNoisePanel; }
     LfoSection& lfoSection() const noexcept { return *lfos; }
     FxSection& effectsSection() const noexcept { return *effectsPanel; }
     MasterSection& masterSection() const noexcept { return *masterPanel; }

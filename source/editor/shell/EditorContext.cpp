@@ -54,7 +54,7 @@ void EditorContext::setFactoryWavetable (int slot, const std::string& name) cons
         plugin.engine().setWavetable (slot, makeFactoryWavetable (name), name);
 }
 
-float EditorContext::engineValue (ParamID id) const noexcept { return plugin.engine().parameterValue (id); }
+float EditorContext::parameterValue (ParamID id) const noexcept { return plugin.hostParameterValue (id); }
 
 ParameterSlots::Range EditorContext::modulationRange (ParamID id) const noexcept { return plugin.engine().modulationRange (id); }
 

@@ -43,9 +43,13 @@ public:
     void setParameterValueInGesture (ParamID id, float plainValue) const;
     void endParameterGesture (ParamID id) const;
 
-    // The engine's display view ---------------------------------------------------
-    // The value the engine plays with now (host value plus nothing modulated).
-    float engineValue (ParamID id) const noexcept;
+    // What the displays show ------------------------------------------------------
+    // The sound's value of a parameter: the host parameter's, in its own
+    // units. The engine takes it at its next block; a display reads it here,
+    // so it shows the loaded sound before any block has run (no audio device,
+    // a host that has not started).
+    float parameterValue (ParamID id) const noexcept;
+    // The engine's view: modulation, voices, the arpeggiator's step.
     // The span the parameter was modulated over lately (its traced low and high).
     ParameterSlots::Range modulationRange (ParamID id) const noexcept;
     // The routing list; the reference holds until the next routing edit.

@@ -2,6 +2,7 @@
 
 #include "editor/controls/Accessibility.h"
 #include "editor/look/Palette.h"
+#include "parameters/ParameterText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,11 +45,15 @@ std::array<juce::Point<float>, 4> EnvelopeCurveEditor::handlePoints() const noex
     return { a, dp, s, r };
 }
 
-juce::String EnvelopeCurveEditor::timeText (float t)
+// Each value as its knob and the host show it.
+std::array<juce::String, 4> EnvelopeCurveEditor::labelTexts() const
 {
-    if (t < 0.1f)
-        return juce::String (static_cast<int> (t * 1000.0f)) + "ms";
-    return juce::String (t, t < 1.0f ? 2 : 1) + "s";
+    const char* const names[] = { "Attack: ", "Decay: ", "Sustain: ", "Release: " };
+    const float values[] = { attack, decay, sustain, release };
+    std::array<juce::String, 4> texts;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        texts[i] = names[i] + juce::String (parameterValueText (parameterSpec (parameters[i]), values[i]).value_or (""));
+    return texts;
 }
 
 std::array<juce::Rectangle<int>, 4> EnvelopeCurveEditor::labelAreas() const
@@ -102,8 +107,7 @@ void EnvelopeCurveEditor::paint (juce::Graphics& g)
     g.setColour (palette::envelopeCurve);
     g.strokePath (curve, juce::PathStrokeType (1.5f));
 
-    const juce::String labels[] = { "Attack: " + timeText (attack), "Decay: " + timeText (decay),
-                                    "Sustain: " + juce::String (static_cast<int> (sustain * 100.0f)) + "%", "Release: " + timeText (release) };
+    const auto labels = labelTexts();
     g.setFont (palette::font (12.0f));
     const auto areas = labelAreas();
     for (int i = 0; i < 4; ++i)

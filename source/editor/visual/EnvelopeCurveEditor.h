@@ -16,8 +16,9 @@ class EnvelopeCurveEditor : public juce::Component
 public:
     EnvelopeCurveEditor (EditorContext& context, int envelopeIndex);
 
-    // The values to draw, as the engine plays them.
+    // The values to draw (the sound's), and those drawn.
     void setValues (float attack, float decay, float sustain, float release);
+    std::array<float, 4> shownValues() const noexcept { return { attack, decay, sustain, release }; }
 
     enum Handle { attackHandle, decayHandle, sustainHandle, releaseHandle, noHandle = -1 };
     std::array<juce::Point<float>, 4> handlePoints() const noexcept;
@@ -25,8 +26,8 @@ public:
     // other.
     std::array<juce::Rectangle<int>, 4> labelAreas() const;
     int draggedHandle() const noexcept { return dragHandle; }
-    // "12ms", "0.30s", "2.5s".
-    static juce::String timeText (float seconds);
+    // The four labels: "Attack: 12 ms", "Sustain: 50%", "Release: 2.50 s".
+    std::array<juce::String, 4> labelTexts() const;
 
     std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void paint (juce::Graphics&) override;

@@ -60,7 +60,8 @@ void WavetableFrameStrip::rebuildFrames()
     for (int i = 0; i < n; ++i)
     {
         const float framePosition = static_cast<float> (i) / static_cast<float> (std::max (n - 1, 1));
-        const float centre = 4.0f + b.preview + static_cast<float> (i) * row + row * 0.5f;
+        // Frame 0 at the bottom, as the position slider beside it has 0 there.
+        const float centre = 4.0f + b.preview + static_cast<float> (n - 1 - i) * row + row * 0.5f;
         juce::Path path;
         for (int j = 0; j <= 128; ++j)
         {
@@ -129,7 +130,8 @@ void WavetableFrameStrip::paint (juce::Graphics& g)
     }
 
     g.setColour (tint.withAlpha (brightness));
-    g.drawLine (4.0f, stackTop + stackHeight * shown.position, 4.0f + b.inner, stackTop + stackHeight * shown.position, 2.0f);
+    const auto heightOf = [stackTop, stackHeight] (float position) { return stackTop + stackHeight * (1.0f - position); };
+    g.drawLine (4.0f, heightOf (shown.position), 4.0f + b.inner, heightOf (shown.position), 2.0f);
     if (shown.unison > 1)
     {
         const float spread = shown.detune / 100.0f * 0.1f + shown.drift / 50.0f * 0.03f;
@@ -138,7 +140,7 @@ void WavetableFrameStrip::paint (juce::Graphics& g)
         for (int j = 0; j < voices; ++j)
         {
             const float at = shown.position - spread + 2.0f * spread * static_cast<float> (j) / static_cast<float> (shown.unison - 1);
-            const float y = juce::jlimit (stackTop, stackTop + stackHeight, stackTop + stackHeight * at);
+            const float y = juce::jlimit (stackTop, stackTop + stackHeight, heightOf (at));
             g.drawLine (4.0f, y, 4.0f + b.inner, y, 1.0f);
         }
     }
@@ -146,7 +148,7 @@ void WavetableFrameStrip::paint (juce::Graphics& g)
     const float textHeight = std::min (b.height, 14.0f);
     g.setColour (palette::text.withAlpha (brightness));
     g.setFont (palette::font (10.0f));
-    g.drawText ("WT " + juce::String (static_cast<int> (shown.position * 100.0f)) + "%",
+    g.drawText ("WT " + juce::String (juce::roundToInt (shown.position * 100.0f)) + "%",
                 juce::Rectangle<float> (4.0f, 4.0f + b.height - textHeight, b.inner, textHeight), juce::Justification::centred, false);
     g.setColour (palette::line);
     g.drawRoundedRectangle (bounds, 3.0f, 1.0f);
@@ -158,7 +160,7 @@ void WavetableFrameStrip::setPositionFrom (float y)
     const float stack = b.height - b.preview;
     if (stack <= 0.0f)
         return;
-    const float fraction = juce::jlimit (0.0f, 1.0f, (y - (4.0f + b.preview)) / stack);
+    const float fraction = 1.0f - juce::jlimit (0.0f, 1.0f, (y - (4.0f + b.preview)) / stack); // 0 at the bottom
     context.setParameterValueInGesture (positionParameter(), fraction);
     shown.position = fraction;
     repaint();
