@@ -234,7 +234,10 @@ TEST (ProPageWiring, KnobsTakeDropsAndEnvelopeCablesRunToThem)
     ASSERT_EQ (cables.size(), 1u);
     const auto& handle = page->envelopeSection().handle (0);
     EXPECT_EQ (cables[0].start, page->getLocalPoint (&handle, handle.getLocalBounds().toFloat().getCentre()));
-    EXPECT_EQ (cables[0].end, page->getLocalPoint (&cutoff, cutoff.getLocalBounds().toFloat().getCentre()));
+    const auto knobCentre = page->getLocalPoint (&cutoff, cutoff.getLocalBounds().toFloat().getCentre());
+    EXPECT_TRUE (cutoff.getLocalBounds().toFloat().contains (cutoff.getLocalPoint (page, cables[0].end)))
+        << "the cable ends on the knob";
+    EXPECT_GT (cables[0].end.getDistanceFrom (knobCentre), 5.0f) << "on its rim, not its pointer";
 
     page->envelopeSection().showEnvelope (1); // envelope 1's handle hides: its cable starts at its tab
     const auto& tab = page->envelopeSection().tab (0);

@@ -165,7 +165,10 @@ TEST_F (VisualFixture, CablesRunFromTheShowingHandleOrItsTabToTheKnob)
     auto cables = overlay.cables();
     ASSERT_EQ (cables.size(), 2u);
     EXPECT_EQ (cables[0].start, juce::Point<float> (30.0f, 20.0f));
-    EXPECT_EQ (cables[0].end, juce::Point<float> (450.0f, 140.0f));
+    // It stops on the dial's rim (0.3 of the knob's smaller side, 24 px from
+    // its centre at 450, 140), clear of the pointer.
+    EXPECT_NEAR (cables[0].end.getDistanceFrom ({ 450.0f, 140.0f }), 24.0f, 1e-3f);
+    EXPECT_LT (cables[0].end.x, 450.0f);
     EXPECT_FLOAT_EQ (cables[0].width, 2.5f);
     EXPECT_EQ (cables[1].start, juce::Point<float> (30.0f, 50.0f));
     EXPECT_FLOAT_EQ (cables[1].width, 4.0f);
@@ -180,10 +183,22 @@ TEST_F (VisualFixture, CablesRunFromTheShowingHandleOrItsTabToTheKnob)
     ASSERT_EQ (cables.size(), 1u) << "a removed routing's cable goes";
     EXPECT_EQ (cables[0].source, ModSourceID::lfo2);
 
+    // Faint and still while nothing is touched: ticks redraw nothing; the
+    // touched source's cable stands out, and goes back.
+    overlay.update (std::nullopt);
+    const int settled = overlay.repaintsAsked();
+    for (int tick = 0; tick < 30; ++tick)
+        overlay.update (std::nullopt);
+    EXPECT_EQ (overlay.repaintsAsked(), settled) << "the cables moved while nothing changed";
+    EXPECT_FLOAT_EQ (overlay.alphaOf (overlay.cables()[0]), SignalFlowOverlay::faintAlpha);
+    overlay.update (ModSourceID::lfo2);
+    EXPECT_FLOAT_EQ (overlay.alphaOf (overlay.cables()[0]), SignalFlowOverlay::touchedAlpha);
+    EXPECT_EQ (overlay.repaintsAsked(), settled + 1);
+    overlay.update (std::nullopt);
+    EXPECT_FLOAT_EQ (overlay.alphaOf (overlay.cables()[0]), SignalFlowOverlay::faintAlpha);
+
     cutoff.setVisible (false);
     EXPECT_TRUE (overlay.cables().empty());
-    overlay.tick();
-    EXPECT_GT (overlay.phase(), 0.0f);
 }
 
 TEST (CpuVoiceMeter, RepaintsOnlyWhenTheFiguresMove)

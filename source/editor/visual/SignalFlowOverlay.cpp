@@ -1,6 +1,7 @@
 #include "SignalFlowOverlay.h"
 
 #include "editor/controls/ModSourceInfo.h"
+#include "editor/matrix/ModSourceDragHandle.h"
 
 #include <cmath>
 
@@ -8,8 +9,6 @@ namespace plumora
 {
 namespace
 {
-constexpr float kTwoPi = juce::MathConstants<float>::twoPi;
-
 juce::Path cablePath (juce::Point<float> start, juce::Point<float> end)
 {
     juce::Path path;
@@ -57,21 +56,38 @@ std::vector<SignalFlowOverlay::Cable> SignalFlowOverlay::cables() const
         auto* anchor = anchorFor (routing.source);
         if (anchor == nullptr || knob == targetComponents.end() || ! isVisibleWithin (knob->second, getParentComponent()))
             continue;
-        result.push_back ({ routing.source, getLocalPoint (anchor, anchor->getLocalBounds().toFloat().getCentre()),
-                            getLocalPoint (knob->second, knob->second->getLocalBounds().toFloat().getCentre()),
-                            std::abs (routing.depth) * 3.0f + 1.0f });
+        // The cable stops at the dial's rim, clear of its pointer.
+        const auto start = getLocalPoint (anchor, anchor->getLocalBounds().toFloat().getCentre());
+        const auto knobBounds = knob->second->getLocalBounds().toFloat();
+        const auto centre = getLocalPoint (knob->second, knobBounds.getCentre());
+        const float rim = 0.3f * std::min (knobBounds.getWidth(), knobBounds.getHeight());
+        const float distance = start.getDistanceFrom (centre);
+        const auto end = distance > rim ? centre + (start - centre) * (rim / distance) : centre;
+        result.push_back ({ routing.source, start, end, std::abs (routing.depth) * 3.0f + 1.0f });
     }
     return result;
 }
 
-// Opacity moves in steps this large: the pulse looks the same, and a cable
-// is drawn again only when its step changes, not at every tick.
-constexpr float kAlphaStep = 0.05f;
-
 float SignalFlowOverlay::alphaOf (const Cable& cable) const noexcept
 {
-    const float alpha = juce::jlimit (0.0f, 1.0f, 0.3f + 0.3f * std::sin (static_cast<float> (cable.source) + pulse));
-    return std::round (alpha / kAlphaStep) * kAlphaStep;
+    return touchedSource == cable.source ? touchedAlpha : faintAlpha;
+}
+
+// The source being dragged, or the one whose handle is under the pointer.
+std::optional<ModSourceID> SignalFlowOverlay::sourceInHand() const
+{
+    if (auto* container = juce::DragAndDropContainer::findParentDragContainerFor (const_cast<SignalFlowOverlay*> (this)))
+        if (container->isDragAndDropActive())
+        {
+            const auto description = container->getCurrentDragDescription();
+            if (description.isInt())
+                return static_cast<ModSourceID> (static_cast<int> (description));
+        }
+    auto* under = juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse();
+    for (auto* component = under; component != nullptr; component = component->getParentComponent())
+        if (auto* handle = dynamic_cast<ModSourceDragHandle*> (component))
+            return handle->source();
+    return std::nullopt;
 }
 
 // Small boxes along a cable, so a redraw covers the cable and not the page
@@ -103,12 +119,11 @@ juce::RectangleList<int> SignalFlowOverlay::areaOf (const Cable& cable) const
     return area;
 }
 
-void SignalFlowOverlay::tick()
-{
-    pulse += 0.05f;
-    if (pulse > kTwoPi)
-        pulse -= kTwoPi;
+void SignalFlowOverlay::tick() { update (sourceInHand()); }
 
+void SignalFlowOverlay::update (std::optional<ModSourceID> touched)
+{
+    touchedSource = touched;
     const auto now = cables();
     std::vector<DrawnCable> next;
     next.reserve (now.size());
@@ -129,11 +144,15 @@ void SignalFlowOverlay::tick()
                 repaint (r);
         for (const auto& r : area)
             repaint (r);
+        ++repaints;
         next.push_back ({ cable, alpha, std::move (area) });
     }
     for (std::size_t i = now.size(); i < drawn.size(); ++i)
+    {
         for (const auto& r : drawn[i].area)
             repaint (r);
+        ++repaints;
+    }
     drawn = std::move (next);
 }
 
