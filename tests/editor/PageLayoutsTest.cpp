@@ -13,6 +13,7 @@
 #include "editor/simple/CharacterBlockComponent.h"
 #include "editor/simple/SoundMap.h"
 #include "editor/simple/TimbreLibrary.h"
+#include "editor/simple/TimbreLibraryLayout.h"
 
 #include <gtest/gtest.h>
 
@@ -45,12 +46,27 @@ TEST (SimplePageFrame, LaysOutLibraryMapBlocksArpeggiatorAndTheBottomBar)
     EXPECT_EQ (page->pickKnob().label(), "Pick");
     EXPECT_TRUE (page->pickKnob().isAttached());
 
-    // With the arpeggiator on its strip opens and the blocks move up.
+    // With the arpeggiator on its strip opens; the blocks give up the room,
+    // the library and the map keep theirs, and every timbre tile stays as
+    // tall as before (it was squashed to 8 px, its name over its outline).
+    const auto tilesBefore = layOutTimbreLibrary (331.0f, 220.0f, 5, 5).tiles;
     f.processor.parameters().getParameter ("arp_enabled")->setValueNotifyingHost (1.0f);
     page->resized();
     EXPECT_EQ (page->arpeggiator().getBounds(), Rect (8, 590, 1184, 84));
-    EXPECT_EQ (page->characterBlocks().front()->getBounds().getY(), 180);
-    EXPECT_EQ (page->timbreLibrary().getHeight(), 164);
+    EXPECT_GE (page->timbreLibrary().getHeight(), 220);
+    EXPECT_EQ (page->soundMap().getHeight(), page->timbreLibrary().getHeight());
+    for (int i = 0; i < 5; ++i)
+    {
+        const auto block = page->characterBlocks()[static_cast<std::size_t> (i)]->getBounds();
+        EXPECT_EQ (block.getHeight(), 66) << i;
+        EXPECT_GE (block.getY(), page->timbreLibrary().getBottom() + 8) << "below the library";
+        EXPECT_LE (block.getBottom(), 586) << "above the strip";
+    }
+    const auto& library = page->timbreLibrary();
+    const auto tiles = layOutTimbreLibrary (static_cast<float> (library.getWidth()), static_cast<float> (library.getHeight()), 5, 5).tiles;
+    ASSERT_EQ (tiles.size(), tilesBefore.size());
+    for (std::size_t i = 0; i < tiles.size(); ++i)
+        EXPECT_GE (tiles[i].getHeight(), 30.0f) << i;
 }
 
 TEST (PageLayouts, TinyPagesGiveEmptyRectanglesNeverNegativeOnes)

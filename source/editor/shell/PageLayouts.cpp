@@ -107,11 +107,17 @@ SimplePageLayout layoutSimplePage (int width, int height, int blockCount, bool a
     layout.arpeggiator = area.removeFromBottom (arpeggiatorOpen ? 84 : 28);
     area.removeFromBottom (4);
 
-    auto stack = area.removeFromBottom (blockCount > 0 ? blockCount * 82 - 4 : 0);
+    // The timbre library and the sound map keep their height whether the
+    // arpeggiator is open or not (its tiles squashed to 8 px when it was);
+    // the character blocks give up what the open strip takes.
+    constexpr int kTopHeight = 220, kBlockGap = 4, kTallestBlock = 78, kShortestBlock = 56;
+    const int forBlocks = area.getHeight() - kTopHeight - 8;
+    const int blockHeight = blockCount > 0 ? juce::jlimit (kShortestBlock, kTallestBlock, (forBlocks + kBlockGap) / blockCount - kBlockGap) : 0;
+    auto stack = area.removeFromBottom (blockCount > 0 ? blockCount * (blockHeight + kBlockGap) - kBlockGap : 0);
     for (int i = 0; i < blockCount; ++i)
     {
-        layout.blocks.push_back (stack.removeFromTop (78));
-        stack.removeFromTop (4);
+        layout.blocks.push_back (stack.removeFromTop (blockHeight));
+        stack.removeFromTop (kBlockGap);
     }
     area.removeFromBottom (8);
 
