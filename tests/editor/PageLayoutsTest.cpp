@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <set>
 #include <stdexcept>
 #include <tuple>
@@ -33,7 +34,7 @@ TEST (SimplePageFrame, LaysOutLibraryMapBlocksArpeggiatorAndTheBottomBar)
 
     EXPECT_EQ (page->resetAllButton().getBounds(), Rect (1112, 690, 80, 28));
     EXPECT_EQ (page->saveButton().getBounds(), Rect (1058, 690, 50, 28));
-    EXPECT_EQ (page->pickKnob().getBounds(), Rect (8, 680, 56, 48));
+    EXPECT_EQ (page->pickKnob().getBounds(), Rect (8, 680, 100, 48));
     EXPECT_EQ (page->arpeggiator().getBounds(), Rect (8, 646, 1184, 28)) << "folded while the arpeggiator is off";
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ (page->characterBlocks()[static_cast<std::size_t> (i)]->getBounds(), Rect (8, 236 + 82 * i, 1184, 78)) << i;
@@ -189,4 +190,27 @@ TEST (ProPageFrame, TheHostTestsOtherPointsAreWhatTheyPress)
 
     auto* spot = f.editor->getComponentAt (test::kInertTopBarSpot);
     EXPECT_EQ (spot, f.editor.get()) << "the spot is on a control";
+}
+
+// Every dial on both pages is big enough to hit and read: at least 24 pixels
+// across (the LFOs' Delay and Fade and the S!MPLE page's Pick were 12 to 16).
+TEST (PageLayouts, EveryDialIsAtLeast24PixelsAcross)
+{
+    for (const int mode : { 0, 1 })
+    {
+        test::EditorFixture f (mode);
+        std::vector<PlumKnob*> knobs;
+        std::function<void (juce::Component&)> collect = [&] (juce::Component& c)
+        {
+            if (auto* knob = dynamic_cast<PlumKnob*> (&c); knob != nullptr && ! knob->getBounds().isEmpty())
+                knobs.push_back (knob); // a hidden effect's knobs have no room until their tab shows
+            for (auto* child : c.getChildren())
+                collect (*child);
+        };
+        collect (*f.editor);
+        ASSERT_FALSE (knobs.empty());
+        for (auto* knob : knobs)
+            EXPECT_GE (knob->dialDiameter(), 24.0f) << "page " << mode << ": " << parameterSpec (knob->paramId).name << " at "
+                                                     << knob->getBounds().toString();
+    }
 }

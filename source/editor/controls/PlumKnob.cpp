@@ -91,8 +91,18 @@ void PlumKnob::setModulationRange (float low, float high, int source)
 void PlumKnob::resized()
 {
     const float w = static_cast<float> (getWidth()), h = static_cast<float> (getHeight());
-    const int y = static_cast<int> (std::max (0.0f, h * 0.5f - std::min (h - 32.0f, w) * 0.38f - 16.0f));
-    nameLabel.setBounds (0, y, getWidth(), 16);
+    if (namesBeside())
+    {
+        const auto d = geometry();
+        nameLabel.setJustificationType (juce::Justification::centredRight);
+        nameLabel.setBounds (0, juce::roundToInt (d.cy) - 16, std::max (0, juce::roundToInt (d.cx - d.outer) - 4), 16);
+    }
+    else
+    {
+        const int y = static_cast<int> (std::max (0.0f, h * 0.5f - std::min (h - 32.0f, w) * 0.38f - 16.0f));
+        nameLabel.setJustificationType (juce::Justification::centred);
+        nameLabel.setBounds (0, y, getWidth(), 16);
+    }
     if (auto* open = editor.get())
         open->setBounds (inlineEditorBounds());
 }

@@ -50,6 +50,8 @@ public:
     void showValueEditor();
     void showDepthEditor (std::size_t routingIndex);
     juce::TextEditor* inlineEditor() const noexcept { return editor.get(); }
+    // The dial's outer ring, in pixels across.
+    float dialDiameter() const noexcept;
     juce::Rectangle<int> inlineEditorBounds() const noexcept;
 
     // The right-click menu, built from the routing list, and what a choice does.
@@ -85,6 +87,8 @@ private:
         float size, cx, cy, outer, body, pointer;
     };
     Geometry geometry() const noexcept;
+    bool namesBeside() const noexcept;
+    static constexpr float kBesideNameWidth = 44.0f;
     bool isOnModulationRing (juce::Point<float> position) const noexcept;
     bool targetsThisKnob (std::size_t routingIndex) const;
     void dragDepth (const juce::MouseEvent&);

@@ -30,11 +30,26 @@ void strokeArc (juce::Graphics& g, float cx, float cy, float radius, float from,
 PlumKnob::Geometry PlumKnob::geometry() const noexcept
 {
     const float w = static_cast<float> (getWidth()), h = static_cast<float> (getHeight());
+    if (namesBeside())
+    {
+        // The dial at the right, its whole height; name and value at its left.
+        const float size = std::min (h - 2.0f, w - kBesideNameWidth);
+        return { size, w - size * 0.5f - 1.0f, h * 0.5f, 0.38f * size, 0.3f * size, 0.24f * size };
+    }
     // Below 32 pixels of height the reserved text bands give way first.
     const float dialHeight = std::max (h - 32.0f, 0.0f);
     const float size = std::min (dialHeight, w);
     return { size, w * 0.5f, h < 32.0f ? h * 0.5f : 16.0f + dialHeight * 0.5f, 0.38f * size, 0.3f * size, 0.24f * size };
 }
+
+// A knob too low for its name above the dial (a dial of at least 24 pixels
+// needs 64) and wide enough for the name beside it takes that layout.
+bool PlumKnob::namesBeside() const noexcept
+{
+    return getHeight() < 64 && getWidth() >= getHeight() + kBesideNameWidth;
+}
+
+float PlumKnob::dialDiameter() const noexcept { return 2.0f * geometry().outer; }
 
 bool PlumKnob::isOnModulationRing (juce::Point<float> position) const noexcept
 {
@@ -92,8 +107,12 @@ void PlumKnob::paint (juce::Graphics& g)
 
     g.setColour (palette::text);
     g.setFont (palette::font (11.0f));
-    g.drawText (getTextFromValue (getValue()), juce::Rectangle<float> (d.cx - 40.0f, d.cy + d.outer + 2.0f, 80.0f, 16.0f),
-                juce::Justification::centred, false);
+    if (namesBeside())
+        g.drawText (getTextFromValue (getValue()), juce::Rectangle<float> (0.0f, d.cy, std::max (0.0f, d.cx - d.outer - 4.0f), 16.0f),
+                    juce::Justification::centredRight, false);
+    else
+        g.drawText (getTextFromValue (getValue()), juce::Rectangle<float> (d.cx - 40.0f, d.cy + d.outer + 2.0f, 80.0f, 16.0f),
+                    juce::Justification::centred, false);
 
     if (hasKeyboardFocus (false))
         PlumoraLookAndFeel::drawFocusOutline (g, getLocalBounds().toFloat());

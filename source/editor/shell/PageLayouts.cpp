@@ -101,7 +101,7 @@ SimplePageLayout layoutSimplePage (int width, int height, int blockCount, bool a
     bar.removeFromRight (4);
     layout.saveButton = bar.removeFromRight (50).reduced (0, 10);
     bar.removeFromRight (8);
-    layout.pickKnob = bar.removeFromLeft (56);
+    layout.pickKnob = bar.removeFromLeft (100); // the name beside a 24-pixel dial
 
     area.removeFromBottom (6);
     layout.arpeggiator = area.removeFromBottom (arpeggiatorOpen ? 84 : 28);
