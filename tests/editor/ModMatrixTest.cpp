@@ -320,3 +320,22 @@ TEST (ModMatrixSection, ThePictureOfTheExpandedMatrixShowsEachRoutingInItsSource
     EXPECT_EQ (dotColour (ModSourceID::velocity, 20), modSourceColour (ModSourceID::velocity));
     EXPECT_NE (dotColour (ModSourceID::lfo1, kCutoffColumn), modSourceColour (ModSourceID::lfo1)) << "an empty cell";
 }
+
+// The compact grid has no room for every source's row, and some targets are
+// no column; the routings it cannot show are counted in its corner, not
+// silently left out. "First Light" has Chord to Reverb Mix and Bloom to WT
+// Pos and to Stereo Width below the last row, and Velocity to Env1 Decay
+// and Bloom to Stereo Width on targets without a column.
+TEST (ModMatrixCompact, CountsTheRoutingsItCannotShow)
+{
+    test::EditorFixture f (0);
+    auto* page = dynamic_cast<AdvancedEditorContent*> (f.editor->page());
+    ASSERT_NE (page, nullptr);
+    auto& grid = page->matrixSection().grid();
+    ASSERT_LT (grid.shownRows(), ModMatrixGrid::rowCount) << "the compact grid now shows every row: the count is moot";
+    EXPECT_EQ (grid.hiddenRoutingCount(), 4);
+
+    page->setMatrixExpanded (true);
+    EXPECT_EQ (grid.shownRows(), ModMatrixGrid::rowCount);
+    EXPECT_EQ (grid.hiddenRoutingCount(), 2) << "expanded, only the targets without a column";
+}

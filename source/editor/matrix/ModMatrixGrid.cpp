@@ -5,6 +5,8 @@
 #include "editor/look/Palette.h"
 #include "editor/look/PlumoraLookAndFeel.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace plumora
@@ -63,9 +65,28 @@ std::optional<ModMatrixGrid::Cell> ModMatrixGrid::cellAt (juce::Point<int> posit
     if (position.x < g.left || position.y < g.top)
         return std::nullopt;
     const int column = (position.x - g.left) / g.cell, row = (position.y - g.top) / g.cell;
-    if (column >= columnCount || row >= rowCount)
+    if (column >= columnCount || row >= shownRows())
         return std::nullopt;
     return Cell { row, column };
+}
+
+int ModMatrixGrid::shownRows() const noexcept
+{
+    const auto g = geometry();
+    return juce::jlimit (0, rowCount, (getHeight() - g.top) / std::max (g.cell, 1));
+}
+
+int ModMatrixGrid::hiddenRoutingCount() const
+{
+    const int rows = shownRows();
+    int hidden = 0;
+    for (const auto& routing : context.routings())
+    {
+        const bool inColumn = std::any_of (columns().begin(), columns().end(), [&routing] (ParamID id) { return index (id) == routing.target; });
+        if (static_cast<int> (routing.source) >= rows || ! inColumn)
+            ++hidden;
+    }
+    return hidden;
 }
 
 void ModMatrixGrid::refresh()
@@ -106,7 +127,7 @@ juce::String ModMatrixGrid::tooltipAt (juce::Point<int> position) const
     const auto g = geometry();
     const int column = (position.x - g.left) / g.cell, row = (position.y - g.top) / g.cell;
     const bool validColumn = position.x >= g.left && column < columnCount;
-    const bool validRow = position.y >= g.top && row < rowCount;
+    const bool validRow = position.y >= g.top && row < shownRows();
 
     if (position.y < g.top && validColumn)
     {
@@ -130,7 +151,8 @@ void ModMatrixGrid::paint (juce::Graphics& g)
 {
     const auto geo = geometry();
     g.fillAll (palette::background);
-    const float fontHeight = std::max (0.6f * static_cast<float> (geo.cell), 7.0f);
+    const int rows = shownRows();
+    const float fontHeight = std::max (0.6f * static_cast<float> (geo.cell), 8.5f);
     g.setFont (palette::font (fontHeight));
 
     g.setColour (palette::textDim);
@@ -143,7 +165,7 @@ void ModMatrixGrid::paint (juce::Graphics& g)
         g.drawText (parameterSpec (columns()[static_cast<std::size_t> (c)]).name, juce::Rectangle<int> (0, -geo.cell / 2, geo.top, geo.cell),
                     juce::Justification::centredLeft, true);
     }
-    for (int r = 0; r < rowCount; ++r)
+    for (int r = 0; r < rows; ++r)
     {
         g.setColour (modSourceColour (rowSource (r)));
         g.drawText (modSourceShortName (rowSource (r)), juce::Rectangle<int> (0, geo.top + r * geo.cell, geo.left - 2, geo.cell),
@@ -153,12 +175,12 @@ void ModMatrixGrid::paint (juce::Graphics& g)
     g.setColour (palette::matrixBand);
     for (int c = 0; c < columnCount; ++c)
         if (isBanded (c))
-            g.fillRect (geo.left + c * geo.cell, geo.top, geo.cell, rowCount * geo.cell);
-    for (int r = 0; r < rowCount; ++r)
+            g.fillRect (geo.left + c * geo.cell, geo.top, geo.cell, rows * geo.cell);
+    for (int r = 0; r < rows; ++r)
         if (isBanded (r))
             g.fillRect (geo.left, geo.top + r * geo.cell, columnCount * geo.cell, geo.cell);
 
-    for (int r = 0; r < rowCount; ++r)
+    for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columnCount; ++c)
         {
             const auto bounds = geo.cellBounds (r, c);
@@ -166,7 +188,7 @@ void ModMatrixGrid::paint (juce::Graphics& g)
             g.drawRect (bounds, 1);
             if (const auto* routing = cachedAt ({ r, c }))
             {
-                const float diameter = std::max (3.0f, std::abs (routing->depth) * static_cast<float> (geo.cell - 4));
+                const float diameter = std::max (5.0f, std::abs (routing->depth) * static_cast<float> (geo.cell - 2));
                 const auto dot = juce::Rectangle<float> (diameter, diameter).withCentre (bounds.toFloat().getCentre());
                 g.setColour (modSourceColour (rowSource (r)));
                 if (routing->depth >= 0.0f)
@@ -175,6 +197,15 @@ void ModMatrixGrid::paint (juce::Graphics& g)
                     g.drawEllipse (dot.reduced (0.75f), 1.5f); // a negative depth is a ring
             }
         }
+    // What the grid cannot show, said in its free corner (above the source
+    // names, left of the targets) rather than left out.
+    if (const int hidden = hiddenRoutingCount(); hidden > 0)
+    {
+        g.setColour (palette::text);
+        g.setFont (palette::font (10.0f));
+        g.drawFittedText ("+" + juce::String (hidden) + " not\nshown", juce::Rectangle<int> (0, 0, geo.left - 2, geo.top - 2),
+                          juce::Justification::bottomRight, 2);
+    }
     if (hasKeyboardFocus (false))
         PlumoraLookAndFeel::drawFocusOutline (g, geo.cellBounds (cursor.row, cursor.column).toFloat().expanded (1.0f));
 }
@@ -286,7 +317,7 @@ juce::String ModMatrixGrid::cellDescription (Cell cell) const
 
 void ModMatrixGrid::moveKeyboardCell (int rows, int columnsToMove)
 {
-    cursor = { juce::jlimit (0, rowCount - 1, cursor.row + rows), juce::jlimit (0, columnCount - 1, cursor.column + columnsToMove) };
+    cursor = { juce::jlimit (0, std::max (shownRows(), 1) - 1, cursor.row + rows), juce::jlimit (0, columnCount - 1, cursor.column + columnsToMove) };
     repaint();
     announceValueChange (*this);
 }

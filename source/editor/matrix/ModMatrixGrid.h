@@ -35,6 +35,11 @@ public:
     Geometry geometry() const noexcept;
     struct Cell { int row, column; };
     std::optional<Cell> cellAt (juce::Point<int> position) const noexcept;
+    // The rows the grid has room for (all of them when expanded), and the
+    // routings it cannot show: a source in a row below them, or a target
+    // that is no column. Their count is written in the grid's corner.
+    int shownRows() const noexcept;
+    int hiddenRoutingCount() const;
 
     // Takes a copy of the engine's routings; repaints when they changed.
     void refresh();
