@@ -115,6 +115,24 @@ TEST_F (GridFixture, ClicksAddRoutingsWithTheirScopeAndRemoveThem)
     EXPECT_EQ (routings().size(), 2u);
 }
 
+// A routing from an LFO that cannot move (its own depth 0, as LFO2 to LFO4
+// start) brings the LFO's depth to 50 %, so the click does something; an LFO
+// that moves already keeps its depth, and loading a sound changes nothing.
+TEST_F (GridFixture, ARoutingFromAStillLfoSetsItMoving)
+{
+    auto lfoDepth = [this] (ParamID id) { return processor.parameters().getRawParameterValue (parameterSpec (id).id)->load(); };
+    ASSERT_EQ (lfoDepth (ParamID::lfo2_depth), 0.0f);
+    context.addRouting (ModSourceID::lfo2, ParamID::filt_cutoff, 0.5f, ModScope::global);
+    EXPECT_FLOAT_EQ (lfoDepth (ParamID::lfo2_depth), 0.5f);
+
+    processor.parameters().getParameter ("lfo3_depth")->setValueNotifyingHost (0.2f);
+    context.addRouting (ModSourceID::lfo3, ParamID::filt_cutoff, 0.5f, ModScope::global);
+    EXPECT_FLOAT_EQ (lfoDepth (ParamID::lfo3_depth), 0.2f) << "a moving LFO keeps its depth";
+
+    context.addRouting (ModSourceID::modenv2, ParamID::filt_cutoff, 0.5f, ModScope::per_voice);
+    EXPECT_EQ (lfoDepth (ParamID::lfo4_depth), 0.0f) << "another source touches no LFO";
+}
+
 TEST_F (GridFixture, DotsShowDepthAndSignInTheSourcesColour)
 {
     grid.setSize (1192, 714);
@@ -137,7 +155,7 @@ TEST_F (GridFixture, DotsShowDepthAndSignInTheSourcesColour)
     EXPECT_EQ (pixel (0, kCutoffColumn), modSourceColour (ModSourceID::lfo1)) << "a full dot";
     EXPECT_FALSE (near (pixel (kEnv1, kCutoffColumn), modSourceColour (ModSourceID::modenv1))) << "a negative depth is a ring: hollow";
     EXPECT_TRUE (near (pixel (kEnv1, kCutoffColumn, 12.5f), modSourceColour (ModSourceID::modenv1))) << "its rim";
-    EXPECT_TRUE (near (pixel (kVel, 20), modSourceColour (ModSourceID::velocity))) << "even a tiny depth shows a 3-pixel dot";
+    EXPECT_TRUE (near (pixel (kVel, 20), modSourceColour (ModSourceID::velocity))) << "even a tiny depth shows a 5-pixel dot";
     EXPECT_FALSE (near (pixel (kVel, 20, 3.0f), modSourceColour (ModSourceID::velocity)));
 }
 

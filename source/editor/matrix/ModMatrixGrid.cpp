@@ -188,7 +188,7 @@ void ModMatrixGrid::paint (juce::Graphics& g)
             g.drawRect (bounds, 1);
             if (const auto* routing = cachedAt ({ r, c }))
             {
-                const float diameter = std::max (5.0f, std::abs (routing->depth) * static_cast<float> (geo.cell - 2));
+                const float diameter = std::max (5.0f, std::abs (routing->depth) * static_cast<float> (geo.cell - 4));
                 const auto dot = juce::Rectangle<float> (diameter, diameter).withCentre (bounds.toFloat().getCentre());
                 g.setColour (modSourceColour (rowSource (r)));
                 if (routing->depth >= 0.0f)

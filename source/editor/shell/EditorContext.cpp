@@ -66,9 +66,18 @@ float EditorContext::cpuLoadPercent() const noexcept { return plugin.cpuLoadPerc
 
 Arpeggiator::Position EditorContext::arpeggiatorPosition() const noexcept { return plugin.engine().arpeggiatorPosition(); }
 
+// A routing from an LFO whose own depth is 0 moves nothing, and LFO2 to LFO4
+// start at 0: a drop or a matrix click from one did nothing, with no hint. A
+// routing made here brings such an LFO's depth to 50 %, as one host gesture
+// (so it can be undone and hosts record it). Stored sounds keep their depths.
 int EditorContext::addRouting (ModSourceID source, ParamID target, float depth, ModScope scope) const
 {
-    return plugin.engine().modMatrix().addRouting (source, index (target), depth, scope, false);
+    const int added = plugin.engine().modMatrix().addRouting (source, index (target), depth, scope, false);
+    constexpr ParamID lfoDepths[] = { ParamID::lfo1_depth, ParamID::lfo2_depth, ParamID::lfo3_depth, ParamID::lfo4_depth };
+    const auto lfo = static_cast<int> (source) - static_cast<int> (ModSourceID::lfo1);
+    if (added >= 0 && lfo >= 0 && lfo < 4 && parameterValue (lfoDepths[lfo]) <= 0.0f)
+        setParameterValue (lfoDepths[lfo], 0.5f);
+    return added;
 }
 
 void EditorContext::removeRouting (int index) const { plugin.engine().modMatrix().removeRouting (index); }
