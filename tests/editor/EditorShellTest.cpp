@@ -30,8 +30,8 @@ TEST (EditorShell, TheWindowAndItsBandsSitWhereTheyBelong)
     EXPECT_EQ (editor.page()->getBounds(), Rect (0, 44, 1200, 736));
     EXPECT_EQ (editor.onScreenKeyboard().getBounds(), Rect (0, 780, 1200, 80));
     EXPECT_EQ (editor.previousPresetButton().getBounds(), Rect (102, 8, 32, 28));
-    EXPECT_EQ (editor.presetMenu().getBounds(), Rect (140, 8, 192, 28));
-    EXPECT_EQ (editor.nextPresetButton().getBounds(), Rect (338, 8, 32, 28));
+    EXPECT_EQ (editor.presetMenu().getBounds(), Rect (140, 8, 232, 28));
+    EXPECT_EQ (editor.nextPresetButton().getBounds(), Rect (378, 8, 32, 28));
     EXPECT_EQ (editor.modeSwitch().getBounds(), Rect (1126, 8, 68, 28));
     EXPECT_EQ (editor.modeSwitch().getTooltip(), "Switch between S!MPLE and PRO editing modes");
     EXPECT_EQ (editor.previousPresetButton().getTooltip(), "Previous preset");

@@ -108,7 +108,7 @@ TEST_F (EffectsSection, TabsShowTheirPagesAndDotsSwitchTheEffect)
         EXPECT_EQ (effects.shownTab(), tab);
         EXPECT_EQ (effects.title().getText(), titles[tab]);
         EXPECT_EQ (visibleLabels(), labels[tab]) << tab;
-        EXPECT_EQ (effects.presetMenu().getTextWhenNothingSelected(), juce::String (effectTabs()[static_cast<std::size_t> (tab)].shortName) + " preset...");
+        EXPECT_EQ (effects.presetMenu().getTextWhenNothingSelected(), "Presets");
         EXPECT_EQ (effects.chorusButton (0).isVisible(), tab == 2);
     }
     effects.selectTab (6); // no such tab

@@ -88,8 +88,8 @@ TEST_F (ProSectionsOne, OscillatorSlotsShowTheirKnobsByModeAtThePagesSize)
     EXPECT_EQ (section.tab (1).getBounds(), Rect (63, 3, 58, 22));
     EXPECT_EQ (section.positionSlider().getBounds(), Rect (492, 2, 20, 247));
     EXPECT_EQ (section.frameStrip().getBounds(), Rect (512, 2, 170, 247));
-    EXPECT_EQ (section.presetMenu().getBounds(), Rect (373, 4, 118, 20));
-    EXPECT_EQ (section.modeMenu (0).getBounds(), Rect (252, 4, 118, 20));
+    EXPECT_EQ (section.presetMenu().getBounds(), Rect (413, 4, 78, 20));
+    EXPECT_EQ (section.modeMenu (0).getBounds(), Rect (300, 4, 110, 20));
     const auto cell = [] (int row, int column) { return Rect (2 + 98 * column, 28 + 73 * row, 98, 73); };
 
     const auto expectShown = [&] (int o, std::vector<std::pair<const char*, Rect>> visible, std::vector<const char*> hidden)
@@ -205,8 +205,8 @@ TEST_F (ProSectionsOne, SectionPresetMenusListLoadAndClearByScope)
     for (int i = 0; i < menu.getNumItems(); ++i)
         names.push_back (menu.getItemText (i));
     EXPECT_EQ (names, (std::vector<juce::String> { "Clean Sine + Sub", "Detuned Square", "Fat Saw Stack", "Pad Layers" }));
-    EXPECT_EQ (menu.getTextWhenNothingSelected(), "OSC preset...");
-    EXPECT_EQ (filter.presetMenu().getTextWhenNothingSelected(), "Filter preset...");
+    EXPECT_EQ (menu.getTextWhenNothingSelected(), "Presets");
+    EXPECT_EQ (filter.presetMenu().getTextWhenNothingSelected(), "Presets");
 
     menu.setSelectedItemIndex (2, juce::sendNotificationSync);
     EXPECT_EQ (processor.getCurrentPresetName(), "Fat Saw Stack");
@@ -255,7 +255,7 @@ TEST_F (ProSectionsOne, TheTableMenuShowsAndSetsTheTableTheShownSlotPlays)
     section.setBounds (0, 0, 684, 251);
     auto& menu = section.wavetableMenu();
     EXPECT_EQ (menu.getNumItems(), 10);
-    EXPECT_EQ (menu.getBounds(), Rect (125, 4, 85, 20));
+    EXPECT_EQ (menu.getBounds(), Rect (125, 4, 125, 20));
     EXPECT_EQ (menu.getText(), "analog stack") << "oscillator 1 of the start-up tables";
 
     const auto before = normalisedValues();

@@ -126,9 +126,9 @@ TEST_F (ProSectionsTwo, LfoSectionLayoutAtPageSize)
         EXPECT_EQ (lfo.lfoKnob (n, 0).getBounds(), Rect (70, 16, 108, 72));
         EXPECT_EQ (lfo.lfoKnob (n, 1).getBounds(), Rect (178, 16, 108, 72));
         EXPECT_EQ (lfo.lfoKnob (n, 2).getBounds(), Rect (286, 16, 108, 72));
-        EXPECT_EQ (lfo.modeButton (n).getBounds(), Rect (31, 91, 60, 38));
-        EXPECT_EQ (lfo.lfoKnob (n, 3).getBounds(), Rect (92, 88, 151, 44));
-        EXPECT_EQ (lfo.lfoKnob (n, 4).getBounds(), Rect (243, 88, 151, 44));
+        EXPECT_EQ (lfo.modeButton (n).getBounds(), Rect (31, 91, 70, 38));
+        EXPECT_EQ (lfo.lfoKnob (n, 3).getBounds(), Rect (102, 88, 146, 44));
+        EXPECT_EQ (lfo.lfoKnob (n, 4).getBounds(), Rect (248, 88, 146, 44));
         EXPECT_EQ (lfo.shapeDisplay (n).getBounds(), Rect (30, 132, 364, 44));
     }
 }
@@ -191,7 +191,7 @@ TEST_F (ProSectionsTwo, LfoPresetMenuListsLoadsAndClearsOnCompleteLoads)
     ASSERT_EQ (menu.getNumItems(), static_cast<int> (documents.size()));
     for (int i = 0; i < menu.getNumItems(); ++i)
         EXPECT_EQ (menu.getItemText (i), documents[static_cast<std::size_t> (i)]->name);
-    EXPECT_EQ (menu.getTextWhenNothingSelected(), "Mod preset...");
+    EXPECT_EQ (menu.getTextWhenNothingSelected(), "Presets");
 
     menu.setSelectedId (2, juce::sendNotificationSync);
     EXPECT_EQ (processor.presets().getCurrentPresetName(), documents[1]->name);

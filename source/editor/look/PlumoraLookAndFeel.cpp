@@ -101,6 +101,18 @@ void PlumoraLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int 
         drawFocusOutline (g, slider.getLocalBounds().toFloat());
 }
 
+juce::Font PlumoraLookAndFeel::getComboBoxFont (juce::ComboBox& box)
+{
+    return palette::font (box.getHeight() <= 24 ? 13.0f : 15.0f);
+}
+
+// The text from the box's left edge to the arrow, in the box's own font.
+void PlumoraLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
+{
+    label.setBounds (1, 1, box.getWidth() - box.getHeight(), box.getHeight() - 2);
+    label.setFont (getComboBoxFont (box));
+}
+
 // A menu in a window of its own takes the keyboard from the plug-in's window,
 // and with no window manager (or a host that embeds the window) it does not
 // come back: a value box opened from the menu got no keys. Inside the editor

@@ -28,6 +28,10 @@ public:
     void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float position, float minPosition, float maxPosition,
                            juce::Slider::SliderStyle, juce::Slider&) override;
 
+    // Menus' texts: 13 points in the 20-pixel header menus, 15 in taller ones.
+    juce::Font getComboBoxFont (juce::ComboBox&) override;
+    void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
+
     // Menus open inside the plug-in's window (the editor's), not in windows
     // of their own.
     juce::Component* getParentComponentForMenuOptions (const juce::PopupMenu::Options& options) override;

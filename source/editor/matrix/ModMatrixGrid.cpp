@@ -152,7 +152,7 @@ void ModMatrixGrid::paint (juce::Graphics& g)
     const auto geo = geometry();
     g.fillAll (palette::background);
     const int rows = shownRows();
-    const float fontHeight = std::max (0.6f * static_cast<float> (geo.cell), 8.5f);
+    const float fontHeight = std::max (0.6f * static_cast<float> (geo.cell), 7.0f);
     g.setFont (palette::font (fontHeight));
 
     g.setColour (palette::textDim);

@@ -27,7 +27,7 @@ PresetMorphBar::PresetMorphBar (EditorContext& editorContext) : context (editorC
     morph.setTitle ("Morph A to B");
     morph.setRange (0.0, 1.0, 0.001);
     morph.setValue (0.0, juce::dontSendNotification);
-    morph.setTextBoxStyle (juce::Slider::TextBoxRight, false, 40, 20);
+    morph.setTextBoxStyle (juce::Slider::TextBoxRight, false, 48, 20);
     morph.setColour (juce::Slider::thumbColourId, palette::accent);
     morph.setColour (juce::Slider::trackColourId, palette::line);
     morph.setColour (juce::Slider::textBoxTextColourId, palette::text);

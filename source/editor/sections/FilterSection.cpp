@@ -11,7 +11,7 @@ FilterSection::FilterSection (EditorContext& editorContext)
     : KnobSection (editorContext, "FILTER",
                    { { "Type", ParamID::filt_type }, { "Cutoff", ParamID::filt_cutoff }, { "Reso", ParamID::filt_reso },
                      { "Drive", ParamID::filt_drive }, { "Env", ParamID::filt_env_amount } }),
-      presets (editorContext, PresetScope::filter, "Filter preset...", clearsOnComplete)
+      presets (editorContext, PresetScope::filter, "Presets", clearsOnComplete)
 {
     addAndMakeVisible (presets);
 }

@@ -35,7 +35,7 @@ FxSection::FxSection (EditorContext& editorContext)
                        { "Low", ParamID::eq_low_gain }, { "Mid", ParamID::eq_mid_gain }, { "High", ParamID::eq_high_gain },
                    }),
       arp (editorContext),
-      menu (editorContext, PresetScope::effects, juce::String (tabInfo (0).shortName) + " preset...", clearsEffectsMenu,
+      menu (editorContext, PresetScope::effects, "Presets", clearsEffectsMenu,
             [this] (const PresetDocument& document) { return document.effectTarget == tabInfo (shown).effectId; })
 {
     for (int tab = 0; tab < effectTabCount; ++tab)
@@ -71,7 +71,7 @@ void FxSection::selectTab (int tab)
     shown = tab;
     titleLabel.setText (tabInfo (tab).longName, juce::dontSendNotification);
     updateKnobVisibility();
-    menu.setTextWhenNothingSelected (juce::String (tabInfo (tab).shortName) + " preset...");
+    menu.setTextWhenNothingSelected ("Presets");
     menu.refill();
     refreshPowerButton();
     resized();

@@ -31,7 +31,7 @@ LfoSection::LfoSection (EditorContext& editorContext)
                        { "Rate", ParamID::lfo4_rate }, { "Depth", ParamID::lfo4_depth }, { "Shape", ParamID::lfo4_shape },
                        { "Delay", ParamID::lfo4_delay_ms }, { "Fade", ParamID::lfo4_fade_ms },
                    }),
-      menu (editorContext, PresetScope::modulation, "Mod preset...",
+      menu (editorContext, PresetScope::modulation, "Presets",
             [] (int scope) { return scope == static_cast<int> (PresetScope::complete); })
 {
     addAndMakeVisible (menu);
@@ -135,7 +135,7 @@ void LfoSection::resized()
     auto timingStrip = content.removeFromBottom (stripHeight);
     auto topStrip = content;
 
-    const auto modeArea = timingStrip.removeFromLeft (62);
+    const auto modeArea = timingStrip.removeFromLeft (72); // "Per-Voice" on one line
     const auto handleArea = topStrip.removeFromLeft (40);
     const int third = topStrip.getWidth() / 3, half = timingStrip.getWidth() / 2;
     for (int lfo = 0; lfo < lfoCount; ++lfo)
@@ -144,7 +144,7 @@ void LfoSection::resized()
         handles[i]->setBounds (handleArea);
         for (int row = 0; row < 3; ++row)
             lfoKnob (lfo, row).setBounds (topStrip.getX() + row * third, topStrip.getY(), third, topStrip.getHeight());
-        modeButtons[i]->setBounds (modeArea.getX() + 1, modeArea.getY() + 3, 60, 38);
+        modeButtons[i]->setBounds (modeArea.getX() + 1, modeArea.getY() + 3, 70, 38);
         lfoKnob (lfo, delayRow).setBounds (timingStrip.withWidth (half));
         lfoKnob (lfo, fadeRow).setBounds (timingStrip.withTrimmedLeft (half).withWidth (half));
         shapes[i]->setBounds (shapeStrip);

@@ -38,7 +38,7 @@ OscillatorSection::OscillatorSection (EditorContext& editorContext)
                      { "Pick", ParamID::osc2_ks_pick_pos }, { "Stretch", ParamID::osc2_ks_stretch }, { "Dir", ParamID::osc2_ks_pick_dir },
                      { "Warm", ParamID::osc_warmth }, { "Glide", ParamID::glide_time }, { "Voice", ParamID::voice_mode } }),
       strip (editorContext),
-      presets (editorContext, PresetScope::oscillators, "OSC preset...", clearsOnComplete)
+      presets (editorContext, PresetScope::oscillators, "Presets", clearsOnComplete)
 {
     setName ("OSC");
     for (int i = 0; i < 2; ++i)
@@ -183,15 +183,15 @@ void OscillatorSection::resized()
     // Header: tabs on the left; the preset menu, then the mode pair, from the right.
     const int left = b - d;
     int headerRight = 2 + left;
-    const int presetSlot = std::min (120, left);
+    const int presetSlot = std::min (80, left);
     headerRight -= presetSlot;
     presets.setBounds (headerRight + 1, 4, std::max (presetSlot - 2, 0), 20);
     const int modeSlot = std::min (std::max (headerRight - 2, 0), 160);
     headerRight -= modeSlot;
     for (int o = 0; o < 2; ++o)
     {
-        modeLabels[static_cast<std::size_t> (o)].setBounds (headerRight, 4, std::min (40, modeSlot), 20);
-        modeMenus[static_cast<std::size_t> (o)].setBounds (headerRight + 40, 4, std::max (modeSlot - 40 - 2, 0), 20);
+        modeLabels[static_cast<std::size_t> (o)].setBounds (headerRight, 4, std::min (48, modeSlot), 20);
+        modeMenus[static_cast<std::size_t> (o)].setBounds (headerRight + 48, 4, std::max (modeSlot - 48 - 2, 0), 20);
     }
     tabs[0].setBounds (3, 3, 58, 22);
     tabs[1].setBounds (63, 3, 58, 22);

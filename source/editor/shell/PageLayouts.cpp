@@ -140,7 +140,7 @@ EditorLayout layoutEditor (int width, int height) noexcept
     bar.removeFromRight (4);
     bar.removeFromLeft (100); // the title
     layout.previousButton = bar.removeFromLeft (36).reduced (2, 8);
-    layout.presetBox = bar.removeFromLeft (200).reduced (4, 8);
+    layout.presetBox = bar.removeFromLeft (240).reduced (4, 8); // the longest factory name whole
     layout.nextButton = bar.removeFromLeft (36).reduced (2, 8);
     return layout;
 }
