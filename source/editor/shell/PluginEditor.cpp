@@ -21,7 +21,11 @@ namespace
 std::atomic<bool> keyboardFocusPending { true };
 std::atomic<int> editorTicks { 0 };
 constexpr int kDiagnosticTick = 90;
-constexpr int kTimerMilliseconds = 33;
+// The displays' tick: 30 a second while anything can move (a voice sounds,
+// the pointer moves or a button is held over the window), 8 a second once
+// the window has been still for half a second, so an idle window costs
+// almost nothing. The first tick after a change comes within 125 ms.
+constexpr int kTimerMilliseconds = 33, kIdleTimerMilliseconds = 125, kTicksBeforeIdle = 15;
 } // namespace
 
 PlumoraAudioProcessorEditor::PlumoraAudioProcessorEditor (PlumoraAudioProcessor& owner)
@@ -188,6 +192,16 @@ void PlumoraAudioProcessorEditor::resized()
 
 void PlumoraAudioProcessorEditor::timerCallback()
 {
+    const auto pointer = juce::Desktop::getInstance().getMainMouseSource();
+    const auto at = pointer.getScreenPosition();
+    const bool active = context.activeVoiceCount() > 0 || pointer.isDragging() || at != lastPointer
+                        || juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
+    lastPointer = at;
+    stillTicks = active ? 0 : stillTicks + 1;
+    const int interval = stillTicks >= kTicksBeforeIdle ? kIdleTimerMilliseconds : kTimerMilliseconds;
+    if (getTimerInterval() != interval)
+        startTimer (interval);
+
     if (content != nullptr)
         content->tick();
     if (keyboardFocusPending.exchange (false))

@@ -63,6 +63,10 @@ private:
     PlumoraAudioProcessor& plugin;
     plumora::EditorContext context;
     juce::MidiKeyboardComponent keyboard;
+    // For the tick's pace: where the pointer was, and how many ticks passed
+    // with nothing moving.
+    juce::Point<float> lastPointer;
+    int stillTicks = 0;
     juce::TextButton modeButton, prevButton { "<" }, nextButton { ">" };
     plumora::NamedComboBox presetBox;
     juce::TooltipWindow tooltips { this };
