@@ -68,6 +68,9 @@ TEST (SimplePageFrame, LaysOutLibraryMapBlocksArpeggiatorAndTheBottomBar)
     ASSERT_EQ (tiles.size(), tilesBefore.size());
     for (std::size_t i = 0; i < tiles.size(); ++i)
         EXPECT_GE (tiles[i].getHeight(), 30.0f) << i;
+    f.editor->timerCallback();
+    EXPECT_NE (test::savePicture (f.editor->createComponentSnapshot (f.editor->getLocalBounds(), true, 1.0f), "editor-simple-arp-open.png"),
+               juce::File());
 }
 
 TEST (PageLayouts, TinyPagesGiveEmptyRectanglesNeverNegativeOnes)
