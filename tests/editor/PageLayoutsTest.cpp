@@ -7,7 +7,9 @@
 #include "editor/controls/PlumKnob.h"
 #include "editor/matrix/ModMatrixGrid.h"
 #include "editor/matrix/ModSourceDragHandle.h"
+#include "editor/shell/AdvancedEditorContent.h"
 #include "editor/shell/PageLayouts.h"
+#include "editor/visual/SignalFlowOverlay.h"
 #include "editor/sections/ArpSection.h"
 #include "editor/shell/SimpleEditorContent.h"
 #include "editor/simple/CharacterBlockComponent.h"
@@ -216,4 +218,16 @@ TEST (PageLayouts, EveryDialIsAtLeast24PixelsAcross)
             EXPECT_GE (knob->dialDiameter(), 24.0f) << "page " << mode << ": " << parameterSpec (knob->paramId).name << " at "
                                                      << knob->getBounds().toString();
     }
+}
+// The README's picture of the cables: LFO1's stands out (its handle under
+// the pointer), the others stay faint.
+TEST (ProPageFrame, APictureOfATouchedSourcesCableIsSaved)
+{
+    test::EditorFixture f (0);
+    auto* page = dynamic_cast<AdvancedEditorContent*> (f.editor->page());
+    ASSERT_NE (page, nullptr);
+    f.editor->timerCallback();
+    page->overlay().update (ModSourceID::lfo1);
+    EXPECT_NE (test::savePicture (f.editor->createComponentSnapshot (f.editor->getLocalBounds(), true, 1.0f), "editor-pro-cables-touched.png"),
+               juce::File());
 }
