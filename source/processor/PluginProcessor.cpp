@@ -264,6 +264,7 @@ void PlumoraAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         const double seconds = std::chrono::duration<double> (elapsed).count();
         cpuLoad.store (static_cast<float> (seconds / (numSamples / synthEngine->sampleRate()) * 100.0), std::memory_order_relaxed);
     }
+    playedBlocks.fetch_add (1, std::memory_order_relaxed);
 }
 
 int PlumoraAudioProcessor::getNumPrograms()

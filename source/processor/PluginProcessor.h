@@ -52,6 +52,8 @@ public:
     plumora::SynthEngine& engine() noexcept { return *synthEngine; }
     juce::MidiKeyboardState& keyboardState() noexcept { return keyboard; }
     float cpuLoadPercent() const noexcept { return cpuLoad.load (std::memory_order_relaxed); }
+    // How many blocks have been played: it stands still while no audio runs.
+    std::uint32_t blocksPlayed() const noexcept { return playedBlocks.load (std::memory_order_relaxed); }
     // A host parameter's value in its own units: the sound as loaded, which
     // the engine takes only at its next block.
     float hostParameterValue (plumora::ParamID id) const noexcept;
@@ -77,6 +79,7 @@ private:
     std::unique_ptr<plumora::PresetManager> presetManager;
     juce::MidiKeyboardState keyboard;
     std::atomic<float> cpuLoad { 0.0f };
+    std::atomic<std::uint32_t> playedBlocks { 0 };
     std::atomic<int> editorMode { 0 };
     std::atomic<plumora::RenderQuality> renderQuality { plumora::RenderQuality::Normal };
 

@@ -62,6 +62,8 @@ const std::vector<ModRouting>& EditorContext::routings() const noexcept { return
 
 int EditorContext::activeVoiceCount() const noexcept { return plugin.engine().activeVoiceCount(); }
 
+std::uint32_t EditorContext::blocksPlayed() const noexcept { return plugin.blocksPlayed(); }
+
 float EditorContext::cpuLoadPercent() const noexcept { return plugin.cpuLoadPercent(); }
 
 Arpeggiator::Position EditorContext::arpeggiatorPosition() const noexcept { return plugin.engine().arpeggiatorPosition(); }

@@ -55,6 +55,8 @@ public:
     // The routing list; the reference holds until the next routing edit.
     const std::vector<ModRouting>& routings() const noexcept;
     int activeVoiceCount() const noexcept;
+    // Blocks played so far: unchanged between two looks, no audio ran.
+    std::uint32_t blocksPlayed() const noexcept;
     float cpuLoadPercent() const noexcept;
     Arpeggiator::Position arpeggiatorPosition() const noexcept;
 

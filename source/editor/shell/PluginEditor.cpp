@@ -9,6 +9,7 @@
 #include "editor/look/Palette.h"
 #include "processor/PluginProcessor.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -192,22 +193,53 @@ void PlumoraAudioProcessorEditor::resized()
 
 void PlumoraAudioProcessorEditor::timerCallback()
 {
+    if (keyboardFocusPending.exchange (false))
+        keyboard.grabKeyboardFocus();
+    const int ticks = ++editorTicks;
+    if (ticks == kDiagnosticTick && content != nullptr)
+        runHitTestDiagnostic (*this, *content, hitTestDiagnosticFile());
+
     const auto pointer = juce::Desktop::getInstance().getMainMouseSource();
     const auto at = pointer.getScreenPosition();
     const bool active = context.activeVoiceCount() > 0 || pointer.isDragging() || at != lastPointer
                         || juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
     lastPointer = at;
     stillTicks = active ? 0 : stillTicks + 1;
-    const int interval = stillTicks >= kTicksBeforeIdle ? kIdleTimerMilliseconds : kTimerMilliseconds;
+    // (Not before the diagnostic's tick, about three seconds after opening.)
+    const bool idle = stillTicks >= kTicksBeforeIdle && ticks > kDiagnosticTick;
+    const int interval = idle ? kIdleTimerMilliseconds : kTimerMilliseconds;
     if (getTimerInterval() != interval)
         startTimer (interval);
 
+    // Idle, with no audio running and the sound as it was, nothing on the
+    // page can move: the displays are not even asked.
+    const auto blocks = context.blocksPlayed();
+    const bool audioRan = blocks != lastBlocks;
+    lastBlocks = blocks;
+    if (idle && ! audioRan && ! soundChangedSinceLastLook() && content != nullptr)
+        return;
+
     if (content != nullptr)
         content->tick();
-    if (keyboardFocusPending.exchange (false))
-        keyboard.grabKeyboardFocus();
-    if (++editorTicks == kDiagnosticTick && content != nullptr)
-        runHitTestDiagnostic (*this, *content, hitTestDiagnosticFile());
+}
+
+bool PlumoraAudioProcessorEditor::soundChangedSinceLastLook()
+{
+    bool changed = false;
+    for (int row = 0; row < plumora::kNumParameters; ++row)
+    {
+        const float value = context.parameterValue (static_cast<plumora::ParamID> (row));
+        auto& last = lastValues[static_cast<std::size_t> (row)];
+        changed = changed || value != last;
+        last = value;
+    }
+    const auto& routings = context.routings();
+    const auto sameRouting = [] (const plumora::ModRouting& a, const plumora::ModRouting& b)
+    { return a.source == b.source && a.target == b.target && a.depth == b.depth && a.scope == b.scope; };
+    changed = changed || ! std::equal (routings.begin(), routings.end(), lastRoutings.begin(), lastRoutings.end(), sameRouting);
+    if (changed)
+        lastRoutings = routings;
+    return changed;
 }
 
 void PlumoraAudioProcessorEditor::currentPresetChanged (const juce::String& name)

@@ -8,6 +8,7 @@
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include <array>
 #include <memory>
 
 class PlumoraAudioProcessor;
@@ -67,6 +68,12 @@ private:
     // with nothing moving.
     juce::Point<float> lastPointer;
     int stillTicks = 0;
+    // What the page showed at the last look: the sound's values, the
+    // routing list and the blocks played.
+    bool soundChangedSinceLastLook();
+    std::array<float, plumora::kNumParameters> lastValues {};
+    std::vector<plumora::ModRouting> lastRoutings;
+    std::uint32_t lastBlocks = 0;
     juce::TextButton modeButton, prevButton { "<" }, nextButton { ">" };
     plumora::NamedComboBox presetBox;
     juce::TooltipWindow tooltips { this };
