@@ -37,12 +37,23 @@ void sortByName (std::vector<PresetDocument>& documents)
 
 juce::String presetFileName (const juce::String& name)
 {
-    // Long names keep a file name every file system takes.
-    constexpr int kLongestStem = 120;
-    juce::String mangled;
-    for (const auto c : name)
-        mangled << (juce::String (" /\\:*?\"<>|").containsChar (c) ? juce::juce_wchar ('-') : c);
-    return mangled.toLowerCase().substring (0, kLongestStem) + kPresetExtension;
+    // File systems count a name's bytes (255 at most), and a character of
+    // another script takes up to four in UTF-8: a long name is cut between
+    // characters at 200 bytes, which leaves room for the extension and the
+    // number that tells apart names that mangle alike. (Cut at 120
+    // characters, a name of 100 CJK characters could not be saved.)
+    constexpr std::size_t kLongestStemBytes = 200;
+    juce::String stem;
+    std::size_t bytes = 0;
+    for (const auto c : name.toLowerCase())
+    {
+        const auto kept = juce::String (" /\\:*?\"<>|").containsChar (c) ? juce::juce_wchar ('-') : c;
+        bytes += juce::CharPointer_UTF8::getBytesRequiredFor (kept);
+        if (bytes > kLongestStemBytes)
+            break;
+        stem << juce::String::charToString (kept);
+    }
+    return stem + kPresetExtension;
 }
 
 PresetManager::PresetManager (Target t) : target (std::move (t))

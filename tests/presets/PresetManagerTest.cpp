@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using namespace plumora;
 
 namespace
@@ -88,8 +90,33 @@ TEST_F (ManagerFixture, NamesThatMangleAlikeOrRunLongKeepTheirOwnFiles)
     const auto longName = juce::String::repeatedString ("Very Long Pad ", 30).trim();
     const auto file = manager.savePreset (longName, {}, PresetScope::complete);
     ASSERT_NE (file, juce::File());
-    EXPECT_LE (file.getFileName().length(), 130);
+    EXPECT_LE (std::strlen (file.getFileName().toRawUTF8()), 255u);
     EXPECT_EQ (readPresetFile (file).name, longName);
+}
+
+// Any name a user can type saves, in any script: file systems count bytes
+// (255 at most), and a character of another script takes up to four, so the
+// file name is cut by bytes between characters, never in one.
+TEST_F (ManagerFixture, LongNamesInEveryScriptSave)
+{
+    const auto repeated = [] (const char* utf8, int times) { return juce::String::repeatedString (juce::String::fromUTF8 (utf8), times); };
+    const std::vector<std::pair<const char*, juce::String>> names {
+        { "CJK, 100 characters", repeated ("\xe9\x9f\xb3\xe8\x89\xb2", 50) },
+        { "Cyrillic, 150 characters", repeated ("\xd0\x97\xd0\xb2\xd1\x83\xd0\xba ", 30) },
+        { "emoji and Latin", repeated ("Pad \xf0\x9f\x8e\xb9 ", 40) },
+        { "Latin, 300 characters", repeated ("Very Long Pad ", 22) },
+        { "Arabic", repeated ("\xd8\xb5\xd9\x88\xd8\xaa ", 60) },
+    };
+    for (const auto& [script, name] : names)
+    {
+        const auto file = manager.savePreset (name.trim(), {}, PresetScope::complete);
+        ASSERT_NE (file, juce::File()) << script;
+        const auto fileName = file.getFileName();
+        EXPECT_LE (std::strlen (fileName.toRawUTF8()), 255u) << script;
+        EXPECT_TRUE (juce::CharPointer_UTF8::isValidString (fileName.toRawUTF8(), 1000)) << script << ": cut inside a character";
+        EXPECT_EQ (readPresetFile (file).name, name.trim()) << script;
+    }
+    EXPECT_EQ (manager.getUserPresets().size(), names.size()) << "each found by the scan";
 }
 
 TEST_F (ManagerFixture, PartialScopesGoToTheirFoldersWithOnlyTheirValues)
