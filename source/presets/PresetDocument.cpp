@@ -107,6 +107,13 @@ PresetDocument capturePreset (const ParameterValues& values, const SynthEngine& 
         document.macro2 = values[static_cast<std::size_t> (index (ParamID::macro2))];
     }
 
+    // The tables the oscillators play: without them a loaded preset would
+    // play whatever tables were loaded before.
+    if (scope == PresetScope::complete || scope == PresetScope::oscillators)
+    {
+        document.wavetable1 = engine.wavetableId (0);
+        document.wavetable2 = engine.wavetableId (1);
+    }
     if (scope == PresetScope::complete)
         document.mpeEnabled = engine.isMpeEnabled();
     return document;

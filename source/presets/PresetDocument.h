@@ -47,7 +47,7 @@ struct PresetDocument
 
 // The current sound in a document of the given scope: the parameter values
 // (as the host parameters hold them) and what only the engine keeps
-// (routings, the MPE flag). With skipDefaults, parameters at their catalogue
+// (routings, the oscillators' tables, the MPE flag). With skipDefaults, parameters at their catalogue
 // default are left out.
 PresetDocument capturePreset (const ParameterValues& values, const SynthEngine& engine, PresetScope scope, bool skipDefaults);
 

@@ -11,8 +11,6 @@ namespace plumora
 {
 namespace
 {
-const char* const kPresetExtension = ".pmpreset";
-
 // Byte order with ASCII letters folded to lower case.
 bool sortsBefore (const PresetDocument& a, const PresetDocument& b)
 {
@@ -149,12 +147,6 @@ juce::File PresetManager::savePreset (const juce::String& name, const PresetTags
         if (enabled != 1)
             document.effectTarget.clear();
     }
-    if (scope == PresetScope::complete || scope == PresetScope::oscillators)
-    {
-        document.wavetable1 = target.engine.wavetableId (0);
-        document.wavetable2 = target.engine.wavetableId (1);
-    }
-
     if (target.editorMode && target.editorMode() == 1)
     {
         document.savedFromMode = "beginner";

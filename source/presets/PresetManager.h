@@ -79,5 +79,7 @@ private:
 
 // "Deep Bass: V2" -> "deep-bass--v2.pmpreset"
 juce::String presetFileName (const juce::String& name);
+// The extension of every preset file; the scan reads no other.
+inline constexpr const char* kPresetExtension = ".pmpreset";
 
 } // namespace plumora

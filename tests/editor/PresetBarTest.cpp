@@ -243,6 +243,16 @@ TEST_F (SavingBar, ExportWritesExactlyTheCapturedSoundOrSaysWhyNot)
     EXPECT_EQ (file.loadFileAsString(), presetToJson (expected));
     EXPECT_TRUE (messages.empty());
 
+    // The file names the tables the sound plays (a load elsewhere must not
+    // keep the tables loaded before), and a name typed without the
+    // extension gets it, so the scan finds the file.
+    const auto written = readPresetFile (file);
+    EXPECT_EQ (written.wavetable1, juce::String (processor.engine().wavetableId (0)));
+    EXPECT_FALSE (written.wavetable1.isEmpty());
+    EXPECT_FALSE (written.wavetable2.isEmpty());
+    ASSERT_TRUE (section.exportTo (folder.getChildFile ("typed without extension")));
+    EXPECT_TRUE (folder.getChildFile ("typed without extension.pmpreset").existsAsFile());
+
     EXPECT_FALSE (section.exportTo (folder)) << "a folder is no file";
     EXPECT_FALSE (section.exportTo (folder.getChildFile ("missing").getChildFile ("x.pmpreset")));
     ASSERT_EQ (messages.size(), 2u);

@@ -61,7 +61,7 @@ TEST (PresetJson, CaptureWritesOneLineInTheFixedOrderAndReadsBack)
     document.savedFromMode = "advanced";
     const auto text = presetToJson (document);
 
-    EXPECT_TRUE (text.startsWith (R"({"name": "Bloom Lead", "version": 1, "scope": "complete", "tags": {"category": "Lead", "complexity": "Moderate", "character": []}, "wavetable1": "factory:vocal", "wavetable2": "", "parameters": {)")) << text;
+    EXPECT_TRUE (text.startsWith (R"({"name": "Bloom Lead", "version": 1, "scope": "complete", "tags": {"category": "Lead", "complexity": "Moderate", "character": []}, "wavetable1": "factory:vocal", "wavetable2": "factory:saw", "parameters": {)")) << text;
     EXPECT_FALSE (text.containsAnyOf ("\r\n"));
     EXPECT_TRUE (text.contains (R"("modRoutings": [{"source": "note_bloom", "target": "osc1_wt_pos", "depth": 0.55, "scope": "per_voice", "audioRate": true}], "macros": [0.25, 0.0], "mpeEnabled": true, "savedFromMode": "advanced"})")) << text;
 
@@ -82,7 +82,7 @@ TEST (PresetJson, ScopeDecidesWhichPropertiesAreWritten)
     SynthEngine engine;
     PresetDocument oscillators = capturePreset (defaultValues(), engine, PresetScope::oscillators, true);
     const auto oscText = presetToJson (oscillators);
-    EXPECT_TRUE (oscText.contains (R"("wavetable2": "")"));
+    EXPECT_TRUE (oscText.contains (R"("wavetable2": "factory:saw")")) << "the table the oscillator plays";
     EXPECT_TRUE (oscText.contains (R"("parameters": {})"));
     EXPECT_FALSE (oscText.contains ("modRoutings"));
     EXPECT_FALSE (oscText.contains ("mpeEnabled"));

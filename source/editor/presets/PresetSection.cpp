@@ -138,8 +138,11 @@ juce::File PresetSection::exportStartFolder()
     return desktop.isDirectory() ? desktop : juce::File::getSpecialLocation (juce::File::userHomeDirectory);
 }
 
-bool PresetSection::exportTo (const juce::File& file)
+// A typed name without the extension gets it, so the scan finds the file
+// when it is copied into the preset folder.
+bool PresetSection::exportTo (const juce::File& chosen)
 {
+    const auto file = chosen.isDirectory() || chosen.hasFileExtension (kPresetExtension) ? chosen : chosen.withFileExtension (kPresetExtension);
     auto document = context.captureSound (PresetScope::complete, true);
     document.name = context.presets().getCurrentPresetName();
     document.savedFromMode = "advanced";
