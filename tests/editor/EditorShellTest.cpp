@@ -5,6 +5,7 @@
 
 #include "editor/look/Palette.h"
 #include "editor/sections/MasterSection.h"
+#include "editor/presets/PresetSection.h"
 #include "editor/shell/AdvancedEditorContent.h"
 #include "editor/shell/HitTestDiagnostic.h"
 #include "editor/shell/SimpleEditorContent.h"
@@ -312,4 +313,22 @@ TEST (EditorShell, TheQualityMenuFollowsAProjectRestoredWhileOpen)
 
     const auto picture = f.editor->createComponentSnapshot (f.editor->getLocalBounds(), true, 1.0f);
     EXPECT_NE (test::savePicture (picture, "editor-pro-quality-high.png"), juce::File());
+}
+
+// A preset the top bar's menu does not list (a filter preset just saved) is
+// named by the menu all the same: it and the preset bar name the same sound.
+TEST (EditorShell, TheTopBarAndThePresetBarNameTheSameSoundAfterAPartialSave)
+{
+    EditorFixture f (0);
+    auto* page = dynamic_cast<AdvancedEditorContent*> (f.editor->page());
+    ASSERT_NE (page, nullptr);
+    const auto file = f.processor.presets().savePreset ("Darker Filter", {}, PresetScope::filter);
+    ASSERT_NE (file, juce::File());
+    EXPECT_EQ (page->presetSection().nameLabel().getText(), "Darker Filter");
+    EXPECT_EQ (f.editor->presetMenu().getText(), "Darker Filter");
+    file.deleteFile();
+
+    ASSERT_TRUE (f.processor.presets().loadPresetByName ("Warm Pad"));
+    EXPECT_EQ (f.editor->presetMenu().getText(), "Warm Pad");
+    EXPECT_EQ (f.editor->presetMenu().getSelectedItemIndex() >= 0, true) << "a listed sound is chosen in the menu";
 }

@@ -128,6 +128,9 @@ void PlumoraAudioProcessorEditor::refreshPresetList()
     selectPresetNamed (plugin.getCurrentPresetName());
 }
 
+// A name the menu does not list (a filter or effects preset just saved or
+// loaded) is shown as the menu's text, so the menu and the preset bar never
+// name different sounds.
 void PlumoraAudioProcessorEditor::selectPresetNamed (const juce::String& name)
 {
     for (int i = 0; i < presetBox.getNumItems(); ++i)
@@ -136,6 +139,7 @@ void PlumoraAudioProcessorEditor::selectPresetNamed (const juce::String& name)
             presetBox.setSelectedItemIndex (i, juce::dontSendNotification);
             return;
         }
+    presetBox.setText (name, juce::dontSendNotification);
 }
 
 // The item's id is its place in the list (a nameless entry leaves a gap in
