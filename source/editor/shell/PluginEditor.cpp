@@ -58,6 +58,7 @@ PlumoraAudioProcessorEditor::PlumoraAudioProcessorEditor (PlumoraAudioProcessor&
         addAndMakeVisible (*control);
 
     plugin.presets().addListener (this);
+    addMouseListener (&keysOnPress, true);
     refreshPresetList();
     setEditorMode (plugin.uiMode());
     setResizable (false, false);
@@ -68,6 +69,7 @@ PlumoraAudioProcessorEditor::PlumoraAudioProcessorEditor (PlumoraAudioProcessor&
 PlumoraAudioProcessorEditor::~PlumoraAudioProcessorEditor()
 {
     plugin.presets().removeListener (this);
+    removeMouseListener (&keysOnPress);
     stopTimer();
     content.reset();
     setLookAndFeel (nullptr);
@@ -197,9 +199,15 @@ void PlumoraAudioProcessorEditor::resized()
 
 void PlumoraAudioProcessorEditor::timerCallback()
 {
-    if (keyboardFocusPending.exchange (false))
-        keyboard.grabKeyboardFocus();
+    // The first editor's keyboard takes the keys once it shows (the first
+    // ticks may come before the window is on the screen).
     const int ticks = ++editorTicks;
+    if (keyboardFocusPending.load() && keyboard.isShowing())
+    {
+        keyboard.grabKeyboardFocus();
+        if (keyboard.hasKeyboardFocus (false) || ticks > kDiagnosticTick)
+            keyboardFocusPending = false;
+    }
     if (ticks == kDiagnosticTick && content != nullptr)
         runHitTestDiagnostic (*this, *content, hitTestDiagnosticFile());
 
@@ -225,6 +233,12 @@ void PlumoraAudioProcessorEditor::timerCallback()
 
     if (content != nullptr)
         content->tick();
+}
+
+void PlumoraAudioProcessorEditor::KeysOnPress::mouseDown (const juce::MouseEvent&)
+{
+    if (! editor.hasKeyboardFocus (true) && editor.keyboard.isShowing())
+        editor.keyboard.grabKeyboardFocus();
 }
 
 bool PlumoraAudioProcessorEditor::soundChangedSinceLastLook()

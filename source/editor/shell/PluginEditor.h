@@ -64,6 +64,15 @@ private:
     PlumoraAudioProcessor& plugin;
     plumora::EditorContext context;
     juce::MidiKeyboardComponent keyboard;
+    // A press in the window while nothing in it has the keys hands them to
+    // the on-screen keyboard: a click on a control takes no focus, so a
+    // window whose keyboard missed its first grab never got the keys.
+    struct KeysOnPress : juce::MouseListener
+    {
+        explicit KeysOnPress (PlumoraAudioProcessorEditor& e) : editor (e) {}
+        void mouseDown (const juce::MouseEvent&) override;
+        PlumoraAudioProcessorEditor& editor;
+    } keysOnPress { *this };
     // For the tick's pace: where the pointer was, and how many ticks passed
     // with nothing moving.
     juce::Point<float> lastPointer;
