@@ -279,7 +279,9 @@ PresetDocument readPresetFile (const juce::File& file)
 {
     if (file == juce::File() || ! file.existsAsFile() || file.getSize() > kLargestPresetFile)
         return {};
-    return presetFromJson (file.loadFileAsString());
+    auto document = presetFromJson (file.loadFileAsString());
+    document.file = file;
+    return document;
 }
 
 void applyPresetToParameters (juce::AudioProcessorValueTreeState& parameters, const PresetDocument& document)

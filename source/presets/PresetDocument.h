@@ -43,6 +43,10 @@ struct PresetDocument
     bool mpeEnabled = false;
     SimpleMeta simpleMeta;
     juce::String savedFromMode; // "beginner", "advanced" or empty
+
+    // Where the document was read from (not part of its text): empty for a
+    // factory preset or one that was never on disk.
+    juce::File file;
 };
 
 // The current sound in a document of the given scope: the parameter values
@@ -59,7 +63,8 @@ PresetDocument presetFromJson (const juce::String& text);
 // Writes through a temporary file that replaces the target; false on failure
 // (the target then keeps its old contents). The folder must exist.
 bool writePresetFile (const PresetDocument& document, const juce::File& file);
-// A missing file, a folder or an empty path gives the default document.
+// A missing file, a folder or an empty path gives the default document; a
+// read document remembers its file.
 PresetDocument readPresetFile (const juce::File& file);
 
 // Resets the document's scope to defaults, then sets its listed values. The

@@ -77,14 +77,9 @@ void PresetManager::rescan()
             factory.push_back (std::move (document));
     }
 
-    const auto folder = getUserPresetFolder();
-    if (folder.isDirectory())
-        for (const auto& file : folder.findChildFiles (juce::File::findFiles, true, juce::String ("*") + kPresetExtension))
-        {
-            auto document = readPresetFile (file);
-            if (document.name.isNotEmpty())
-                user.push_back (std::move (document));
-        }
+    auto scan = scanUserFolder (getUserPresetFolder());
+    user = std::move (scan.documents);
+    userSignature = std::move (scan.signature);
 
     sortByName (factory);
     sortByName (user);
@@ -125,11 +120,8 @@ bool PresetManager::isNameTaken (const juce::String& name) const
     return false;
 }
 
-juce::File PresetManager::savePreset (const juce::String& name, const PresetTags& tags, PresetScope scope)
+PresetDocument PresetManager::captureDocument (const juce::String& name, const PresetTags& tags, PresetScope scope)
 {
-    if (name.trim().isEmpty() || isNameTaken (name))
-        return {};
-
     const auto values = HostParameters::read (target.parameters);
     auto document = capturePreset (values, target.engine, scope, true);
     document.name = name;
@@ -161,21 +153,71 @@ juce::File PresetManager::savePreset (const juce::String& name, const PresetTags
     {
         document.savedFromMode = "advanced";
     }
+    return document;
+}
 
+juce::File PresetManager::writeUserDocument (const PresetDocument& document, const juce::File& replacing)
+{
     // Names that differ ("Bass: 1", "Bass/1") can give the same file name:
     // another preset's file is never written over.
-    auto file = userPresetFile (name, scope);
-    if (file.existsAsFile() && readPresetFile (file).name != name)
+    auto file = userPresetFile (document.name, document.scope);
+    if (file != replacing && file.existsAsFile() && readPresetFile (file).name != document.name)
         file = file.getNonexistentSibling (false);
     const bool written = file.getParentDirectory().createDirectory().wasOk() && writePresetFile (document, file);
+    return written ? file : juce::File();
+}
 
-    rescan();
-    if (! written)
-        return {}; // the caller tells the user; the current name stays
+juce::File PresetManager::savePreset (const juce::String& name, const PresetTags& tags, PresetScope scope)
+{
+    if (name.trim().isEmpty() || isNameTaken (name))
+        return {};
 
+    auto document = captureDocument (name, tags, scope);
+    const auto file = writeUserDocument (document);
+    if (file != juce::File())
+    {
+        // The file may be one another instance wrote under this name.
+        user.erase (std::remove_if (user.begin(), user.end(), [&file] (const auto& d) { return d.file == file; }), user.end());
+        document.file = file;
+        user.push_back (std::move (document));
+    }
+    userFolderEdited();
+    if (file != juce::File())
+        madeCurrent (name); // a failed write keeps the current name: the caller tells the user
+    return file;
+}
+
+void PresetManager::userFolderEdited()
+{
+    userSignature = readUserFolderSignature (getUserPresetFolder());
+    sortByName (user);
+    notify ([] (Listener& l) { l.presetListChanged(); });
+}
+
+void PresetManager::watchUserFolder (bool shouldWatch)
+{
+    if (! shouldWatch)
+        watcher.reset();
+    else if (watcher == nullptr)
+        watcher = std::make_unique<UserPresetFolderWatcher> (getUserPresetFolder(), [this] (UserPresetScan scan) { adoptUserScan (std::move (scan)); });
+}
+
+void PresetManager::adoptUserScan (UserPresetScan scan)
+{
+    // A scan the lists already hold, or one the folder has moved on from
+    // (the watcher brings the newer one): nothing to tell anyone.
+    if (scan.signature == userSignature || scan.signature != readUserFolderSignature (getUserPresetFolder()))
+        return;
+    user = std::move (scan.documents);
+    userSignature = std::move (scan.signature);
+    sortByName (user);
+    notify ([] (Listener& l) { l.presetListChanged(); });
+}
+
+void PresetManager::madeCurrent (const juce::String& name)
+{
     currentName = name;
     notify ([this] (Listener& l) { l.currentPresetChanged (currentName); });
-    return file;
 }
 
 juce::File PresetManager::userPresetFile (const juce::String& name, PresetScope scope)
@@ -225,6 +267,25 @@ void PresetManager::setCurrentPresetName (const juce::String& name)
 {
     currentName = name.isEmpty() ? juce::String ("Init") : name;
     notify ([this] (Listener& l) { l.currentPresetChanged (currentName); });
+}
+
+const PresetDocument* PresetManager::findUserPreset (const juce::String& name) const
+{
+    const auto wanted = name.trim().toLowerCase();
+    if (wanted.isEmpty())
+        return nullptr;
+    for (const auto& document : factory)
+        if (document.name.toLowerCase() == wanted)
+            return nullptr;
+    for (const auto& document : user)
+        if (document.name.toLowerCase() == wanted)
+            return &document;
+    return nullptr;
+}
+
+bool PresetManager::isFactoryPreset (const PresetDocument& document) const noexcept
+{
+    return ! factory.empty() && &document >= factory.data() && &document < factory.data() + factory.size();
 }
 
 void PresetManager::setPendingSimpleMeta (const SimpleMeta& meta)

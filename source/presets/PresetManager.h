@@ -1,8 +1,10 @@
 #pragma once
 
 #include "PresetDocument.h"
+#include "UserPresetFolder.h"
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace plumora
@@ -36,7 +38,8 @@ public:
     explicit PresetManager (Target target);
 
     static juce::File getUserPresetFolder();
-    // Where a user preset of that name and scope is written.
+    // Where a user preset of that name and scope is written (unless another
+    // preset's file already has that name).
     static juce::File userPresetFile (const juce::String& name, PresetScope scope);
 
     void rescan();
@@ -46,8 +49,31 @@ public:
     std::vector<const PresetDocument*> getPresetsForScope (PresetScope scope, const juce::String& category, bool simpleOnly) const;
 
     bool isNameTaken (const juce::String& name) const;
-    // The written file, or an empty File when the save was refused or failed.
+    // The user's own preset of that name (ignoring case and blanks around
+    // it), or nullptr: a factory name, or no preset.
+    const PresetDocument* findUserPreset (const juce::String& name) const;
+    bool isFactoryPreset (const PresetDocument& document) const noexcept;
+
+    // The written file, or an empty File when the save was refused (an empty
+    // or taken name) or failed.
     juce::File savePreset (const juce::String& name, const PresetTags& tags, PresetScope scope);
+    // Saves the current sound over the user's own preset of that name (its
+    // old file goes when the new one is written elsewhere); a factory name,
+    // or one no user preset has, is refused with an empty File.
+    juce::File replaceUserPreset (const juce::String& name, const PresetTags& tags, PresetScope scope);
+    // Renames or removes one of the user's presets; factory presets are never
+    // changed. A failure says why in words for the user and changes nothing.
+    juce::Result renameUserPreset (const juce::String& name, const juce::String& newName);
+    // The file goes to the system's trash where there is one.
+    juce::Result deleteUserPreset (const juce::String& name);
+
+    // While watching (an editor is open), presets another program or
+    // instance adds, renames or removes in the folder show up within about a
+    // second; the folder is read on a thread of its own.
+    void watchUserFolder (bool shouldWatch);
+    // What a watcher found: taken when the folder still looks that way and
+    // the lists do not already hold it. Message thread.
+    void adoptUserScan (UserPresetScan scan);
     void loadPreset (const PresetDocument& document);
     bool loadPresetByName (const juce::String& name);
 
@@ -69,8 +95,19 @@ private:
             call (*listener);
     }
 
+    PresetDocument captureDocument (const juce::String& name, const PresetTags& tags, PresetScope scope);
+    // Writes document to the file its name and scope give (another preset's
+    // file is never written over); the written file or an empty one.
+    juce::File writeUserDocument (const PresetDocument& document, const juce::File& replacing = {});
+    // Reads the folder again after an edit of ours, so a watcher's scan of
+    // the same folder is known for what it is.
+    void userFolderEdited();
+    void madeCurrent (const juce::String& name);
+
     Target target;
     std::vector<PresetDocument> factory, user;
+    UserFolderSignature userSignature;
+    std::unique_ptr<UserPresetFolderWatcher> watcher;
     juce::String currentName { "Init" };
     SimpleMeta pendingSimpleMeta;
     bool pendingSimpleMetaSet = false;

@@ -3,6 +3,7 @@
 
 #include "SectionTestSupport.h"
 
+#include "editor/presets/PresetMessages.h"
 #include "editor/presets/PresetSection.h"
 #include "editor/shell/SimpleEditorContent.h"
 #include "editor/simple/CharacterBlockComponent.h"
@@ -15,6 +16,30 @@ using namespace plumora;
 namespace
 {
 using PresetBar = test::SectionFixture;
+
+// Stands in for the windows the save conversation opens: a message is
+// dismissed at once, a question gets the answer set beforehand.
+struct RecordedConversation
+{
+    std::vector<std::pair<juce::String, juce::String>> said; // titles and texts, messages and questions alike
+    std::vector<SaveChoice> reopened;
+    bool answerYes = false;
+
+    void attach (PresetSaveFlow& flow)
+    {
+        flow.showMessage = [this] (const juce::String& title, const juce::String& text, std::function<void()> then)
+        {
+            said.push_back ({ title, text });
+            then();
+        };
+        flow.askQuestion = [this] (const juce::String& title, const juce::String& text, const juce::String&, std::function<void (bool)> answered)
+        {
+            said.push_back ({ title, text });
+            answered (answerYes);
+        };
+        flow.reopenDialog = [this] (const SaveChoice& shown) { reopened.push_back (shown); };
+    }
+};
 
 std::vector<float> plainValues (PlumoraAudioProcessor& processor)
 {
@@ -143,15 +168,16 @@ struct UnwritableFolder
 struct SavingBar : test::SectionFixture
 {
     PresetSection section { context };
-    std::vector<std::pair<juce::String, juce::String>> messages;
-    int askedAgain = 0;
+    RecordedConversation conversation;
+    std::vector<std::pair<juce::String, juce::String>>& messages = conversation.said;
 
     SavingBar()
     {
         section.setBounds (0, 0, 1194, 105);
+        conversation.attach (section.saveConversation());
         section.showMessage = [this] (const juce::String& title, const juce::String& text) { messages.push_back ({ title, text }); };
-        section.askForNameAgain = [this] { ++askedAgain; };
     }
+    ~SavingBar() override { PresetManager::getUserPresetFolder().deleteRecursively(); }
 };
 } // namespace
 
@@ -165,11 +191,14 @@ TEST_F (SavingBar, TheSaveDialogsResultSavesANewNameAndRefusesATakenOne)
     section.finishSave (1, "   ", 0, "Pad");
     EXPECT_EQ (processor.presets().getUserPresets().size(), userPresets) << "Cancel or an empty name saves nothing";
 
-    section.finishSave (1, "Warm Pad", 0, "Pad");
+    section.finishSave (1, "warm pad ", 3, "Keys");
     ASSERT_EQ (messages.size(), 1u);
     EXPECT_EQ (messages[0].first, "Name already in use");
-    EXPECT_TRUE (messages[0].second.startsWith ("A preset named \"Warm Pad\" already exists."));
-    EXPECT_EQ (askedAgain, 1) << "the dialog comes back";
+    EXPECT_TRUE (messages[0].second.startsWith ("A preset named \"warm pad\" already exists."));
+    ASSERT_EQ (conversation.reopened.size(), 1u) << "the dialog comes back once the message is dismissed";
+    EXPECT_EQ (conversation.reopened[0].name, "warm pad") << "holding what was typed";
+    EXPECT_EQ (conversation.reopened[0].scopeIndex, 3);
+    EXPECT_EQ (conversation.reopened[0].category, "Keys");
 
     section.finishSave (1, "My Filter", 2, "Bass");
     const auto file = PresetManager::userPresetFile ("My Filter", PresetScope::filter);
@@ -181,6 +210,59 @@ TEST_F (SavingBar, TheSaveDialogsResultSavesANewNameAndRefusesATakenOne)
     EXPECT_EQ (processor.getCurrentPresetName(), "My Filter");
     EXPECT_EQ (section.nameLabel().getText(), "My Filter");
     EXPECT_EQ (section.browsePosition(), -1) << "the rebuilt list resets browsing";
+}
+
+// The user's own preset of that name: a question first; "Back" returns to
+// the dialog with nothing written, "Replace" writes the current sound over
+// it (in its new scope's folder when the scope changed), leaving one preset.
+TEST_F (SavingBar, SavingOverYourOwnPresetAsksFirst)
+{
+    auto& manager = processor.presets();
+    section.finishSave (1, "My Keys", 0, "Keys");
+    const auto first = PresetManager::userPresetFile ("My Keys", PresetScope::complete);
+    ASSERT_TRUE (first.existsAsFile());
+    const auto before = first.loadFileAsString();
+
+    processor.parameters().getParameter ("filt_cutoff")->setValueNotifyingHost (0.2f);
+    conversation.answerYes = false;
+    section.finishSave (1, "my keys", 0, "Pad");
+    ASSERT_EQ (messages.size(), 1u);
+    EXPECT_EQ (messages[0].first, "Replace preset?");
+    EXPECT_TRUE (messages[0].second.contains ("\"My Keys\"")) << messages[0].second;
+    ASSERT_EQ (conversation.reopened.size(), 1u);
+    EXPECT_EQ (conversation.reopened[0].name, "my keys");
+    EXPECT_EQ (first.loadFileAsString(), before) << "Back wrote nothing";
+
+    conversation.answerYes = true;
+    section.finishSave (1, "My Keys", 2, "Bass");
+    EXPECT_EQ (conversation.reopened.size(), 1u);
+    const auto moved = PresetManager::userPresetFile ("My Keys", PresetScope::filter);
+    ASSERT_TRUE (moved.existsAsFile());
+    EXPECT_FALSE (first.existsAsFile()) << "the old file goes with the old scope";
+    const auto saved = readPresetFile (moved);
+    EXPECT_EQ (saved.scope, PresetScope::filter);
+    EXPECT_EQ (saved.tags.category, "Bass");
+    ASSERT_EQ (manager.getUserPresets().size(), 1u);
+    EXPECT_EQ (manager.getUserPresets()[0].file, moved);
+    EXPECT_EQ (manager.getCurrentPresetName(), "My Keys");
+
+    // A factory name is never replaced, whatever the answer would be.
+    section.finishSave (1, "First Light", 0, "Pad");
+    EXPECT_EQ (messages.back().first, "Name already in use");
+    EXPECT_EQ (manager.getUserPresets().size(), 1u);
+    EXPECT_EQ (manager.replaceUserPreset ("First Light", {}, PresetScope::complete), juce::File());
+}
+
+// A path longer than a message box is wide comes in lines, cut after
+// folder separators, with nothing lost.
+TEST (PresetMessagesText, LongPathsComeInLinesThatFit)
+{
+    const juce::String path = "/home/someone/.config/Quillmoth/Plumora/Presets/" + juce::String::repeatedString (juce::String::fromUTF8 ("\xe9\x9f\xb3"), 66) + ".pmpreset";
+    const auto wrapped = wrappablePath (path);
+    EXPECT_EQ (wrapped.removeCharacters ("\n"), path);
+    for (const auto& line : juce::StringArray::fromLines (wrapped))
+        EXPECT_LE (line.length(), 48) << line;
+    EXPECT_TRUE (juce::StringArray::fromLines (wrapped)[0].endsWithChar ('/'));
 }
 
 // A save that cannot be written says which file, changes no name and
@@ -198,7 +280,7 @@ TEST_F (SavingBar, AFailedSaveSaysSoAndChangesNothing)
     section.finishSave (1, "Lost Sound", 0, "Lead");
     ASSERT_EQ (messages.size(), 1u);
     EXPECT_EQ (messages[0].first, "Preset not saved");
-    EXPECT_TRUE (messages[0].second.contains (PresetManager::userPresetFile ("Lost Sound", PresetScope::complete).getFullPathName()));
+    EXPECT_TRUE (messages[0].second.removeCharacters ("\n").contains (PresetManager::userPresetFile ("Lost Sound", PresetScope::complete).getFullPathName()));
     EXPECT_EQ (processor.getCurrentPresetName(), nameBefore);
     EXPECT_EQ (processor.presets().getUserPresets().size(), userPresets);
     folder.deleteFile();
@@ -217,7 +299,7 @@ TEST_F (SavingBar, AReadOnlyFolderSaysSoAndGetsNoFile)
     section.finishSave (1, "Lost Sound", 0, "Lead");
     ASSERT_EQ (messages.size(), 1u);
     EXPECT_EQ (messages[0].first, "Preset not saved");
-    EXPECT_TRUE (messages[0].second.contains (PresetManager::userPresetFile ("Lost Sound", PresetScope::complete).getFullPathName()));
+    EXPECT_TRUE (messages[0].second.removeCharacters ("\n").contains (PresetManager::userPresetFile ("Lost Sound", PresetScope::complete).getFullPathName()));
     EXPECT_EQ (processor.getCurrentPresetName(), nameBefore);
     EXPECT_TRUE (processor.presets().getUserPresets().empty());
     EXPECT_EQ (presets.entries(), 0) << "nothing half-written";
@@ -226,7 +308,7 @@ TEST_F (SavingBar, AReadOnlyFolderSaysSoAndGetsNoFile)
     EXPECT_FALSE (section.exportTo (exports.folder.getChildFile ("lost.pmpreset")));
     ASSERT_EQ (messages.size(), 2u);
     EXPECT_EQ (messages[1].first, "Preset not exported");
-    EXPECT_TRUE (messages[1].second.contains (exports.folder.getChildFile ("lost.pmpreset").getFullPathName()));
+    EXPECT_TRUE (messages[1].second.removeCharacters ("\n").contains (exports.folder.getChildFile ("lost.pmpreset").getFullPathName()));
     EXPECT_EQ (exports.entries(), 0);
 }
 
@@ -284,10 +366,8 @@ TEST (SimpleSave, ASavedSimplePresetRestoresItsTimbreAndSteps)
     test::EditorFixture f (1);
     auto* page = dynamic_cast<SimpleEditorContent*> (f.editor->page());
     ASSERT_NE (page, nullptr);
-    std::vector<juce::String> titles;
-    int askedAgain = 0;
-    page->showMessage = [&titles] (const juce::String& title, const juce::String&) { titles.push_back (title); };
-    page->askForNameAgain = [&askedAgain] { ++askedAgain; };
+    RecordedConversation conversation;
+    conversation.attach (page->saveConversation());
 
     page->timbreLibrary().selectByNames ("Bass", "Sub Bass");
     const int steps[] = { 3, 2, -1, 0, 4 };
@@ -297,8 +377,11 @@ TEST (SimpleSave, ASavedSimplePresetRestoresItsTimbreAndSteps)
 
     page->recordSimpleMeta();
     page->finishSave (1, "Deep Sub", "Bass");
-    EXPECT_EQ (titles, std::vector<juce::String> { "Name already in use" });
-    EXPECT_EQ (askedAgain, 1);
+    ASSERT_EQ (conversation.said.size(), 1u);
+    EXPECT_EQ (conversation.said[0].first, "Name already in use");
+    ASSERT_EQ (conversation.reopened.size(), 1u);
+    EXPECT_EQ (conversation.reopened[0].name, "Deep Sub");
+    EXPECT_EQ (conversation.reopened[0].category, "Bass");
 
     // Touched after the choices: the saved sound is what the user hears now.
     for (const auto& [id, value] : { std::pair { "filt_cutoff", 0.21f }, { "sub_level", 0.63f }, { "osc1_wt_pos", 0.44f } })
@@ -360,7 +443,7 @@ TEST (SimpleSave, ADeletedFolderOrAVanishedCategoryStillSavesAndRestores)
     test::EditorFixture f (1);
     auto* page = dynamic_cast<SimpleEditorContent*> (f.editor->page());
     ASSERT_NE (page, nullptr);
-    page->showMessage = [] (const juce::String& title, const juce::String&) { ADD_FAILURE() << title.toStdString(); };
+    page->saveConversation().showMessage = [] (const juce::String& title, const juce::String&, std::function<void()>) { ADD_FAILURE() << title.toStdString(); };
     PresetManager::getUserPresetFolder().deleteRecursively();
 
     for (std::size_t i = 0; i < page->characterBlocks().size(); ++i)

@@ -54,6 +54,10 @@ inline const juce::Colour cutoffBar { 0x80ff4a9e };
 // The character blocks' step boxes and buttons.
 inline const juce::Colour blockBox { 0xff1a1a16 };
 
+// The message boxes' icons.
+inline const juce::Colour alertWarning { 0xffe0a030 };
+inline const juce::Colour alertQuestion { 0xff4a9eff };
+
 // The CPU meter's bar when the load runs high.
 inline const juce::Colour meterWarning { 0xffffaa00 };
 inline const juce::Colour meterAlarm { 0xffff4444 };

@@ -127,4 +127,46 @@ juce::Component* PlumoraLookAndFeel::getParentComponentForMenuOptions (const juc
     return juce::LookAndFeel_V4::getParentComponentForMenuOptions (options);
 }
 
+juce::AlertWindow* PlumoraLookAndFeel::createAlertWindow (const juce::String& title, const juce::String& message, const juce::String& button1,
+                                                         const juce::String& button2, const juce::String& button3, juce::MessageBoxIconType iconType,
+                                                         int numButtons, juce::Component* associatedComponent)
+{
+    auto* window = LookAndFeel_V4::createAlertWindow (title, message, button1, button2, button3, iconType, numButtons, associatedComponent);
+    window->setLookAndFeel (this);
+    return window;
+}
+
+void PlumoraLookAndFeel::drawAlertBox (juce::Graphics& g, juce::AlertWindow& alert, const juce::Rectangle<int>&, juce::TextLayout& textLayout)
+{
+    // The window keeps 80 pixels at the left for an icon; the icon sits
+    // wholly inside them, level with the title.
+    constexpr int iconColumn = 80;
+    const auto bounds = alert.getLocalBounds().toFloat();
+    g.setColour (alert.findColour (juce::AlertWindow::backgroundColourId));
+    g.fillRoundedRectangle (bounds, 4.0f);
+    g.setColour (alert.findColour (juce::AlertWindow::outlineColourId));
+    g.drawRoundedRectangle (bounds.reduced (1.0f), 4.0f, 2.0f);
+
+    int textLeft = 0;
+    if (const auto type = alert.getAlertType(); type != juce::MessageBoxIconType::NoIcon)
+    {
+        const auto area = juce::Rectangle<float> (16.0f, 18.0f, 48.0f, 48.0f);
+        juce::Path icon;
+        if (type == juce::MessageBoxIconType::WarningIcon)
+            icon.addTriangle (area.getCentreX(), area.getY(), area.getRight(), area.getBottom(), area.getX(), area.getBottom());
+        else
+            icon.addEllipse (area);
+        g.setColour (type == juce::MessageBoxIconType::WarningIcon ? palette::alertWarning : palette::alertQuestion);
+        g.fillPath (icon.createPathWithRoundedCorners (4.0f));
+        g.setColour (alert.findColour (juce::AlertWindow::backgroundColourId));
+        g.setFont (palette::font (30.0f).boldened());
+        const auto mark = type == juce::MessageBoxIconType::WarningIcon ? "!" : type == juce::MessageBoxIconType::InfoIcon ? "i" : "?";
+        g.drawText (mark, area.withTrimmedTop (type == juce::MessageBoxIconType::WarningIcon ? 10.0f : 0.0f), juce::Justification::centred);
+        textLeft = iconColumn;
+    }
+    const auto text = alert.getLocalBounds().withTrimmedLeft (textLeft).withTrimmedTop (30).withTrimmedRight (12)
+                          .withTrimmedBottom (getAlertWindowButtonHeight() + 20);
+    textLayout.draw (g, text.toFloat());
+}
+
 } // namespace plumora

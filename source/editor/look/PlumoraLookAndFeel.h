@@ -32,6 +32,15 @@ public:
     juce::Font getComboBoxFont (juce::ComboBox&) override;
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;
 
+    // Message boxes opened over the editor take this look (the framework
+    // would give them its default one).
+    juce::AlertWindow* createAlertWindow (const juce::String& title, const juce::String& message, const juce::String& button1,
+                                          const juce::String& button2, const juce::String& button3, juce::MessageBoxIconType iconType,
+                                          int numButtons, juce::Component* associatedComponent) override;
+    // Message boxes and dialogs: the icon whole inside the box (the stock
+    // drawing puts its corner outside and clips it), the text beside it.
+    void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea, juce::TextLayout&) override;
+
     // Menus open inside the plug-in's window (the editor's), not in windows
     // of their own.
     juce::Component* getParentComponentForMenuOptions (const juce::PopupMenu::Options& options) override;

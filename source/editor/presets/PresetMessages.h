@@ -15,41 +15,91 @@ inline juce::String nameTakenText (const juce::String& name)
            + juce::String::fromUTF8 ("\xe2\x80\x94") + " factory presets are bundled with the plugin and can only be saved as new copies.";
 }
 
+inline juce::String replaceQuestionText (const juce::String& name)
+{
+    return "You already have a preset named \"" + name + "\". Replace it with the current sound?";
+}
+
+// A path cut into lines of at most about 48 characters, after a folder
+// separator where it can be, so a message box can wrap it: a long path has
+// no space to wrap at and ran off the box's edge.
+inline juce::String wrappablePath (const juce::String& path, int lineLength = 48)
+{
+    juce::String wrapped, line;
+    for (const auto c : path)
+    {
+        line << juce::String::charToString (c);
+        const bool separator = c == '/' || c == '\\';
+        if (line.length() >= lineLength || (separator && line.length() >= lineLength * 2 / 3))
+        {
+            wrapped << line << "\n";
+            line.clear();
+        }
+    }
+    return wrapped + line;
+}
+
 inline juce::String notWrittenText (const juce::File& file)
 {
-    return "Plumora could not write " + file.getFullPathName()
-           + ". Check that its folder exists and can be written to, and that the disk is not full.";
+    return "Plumora could not write\n" + wrappablePath (file.getFullPathName())
+           + "\nCheck that its folder exists and can be written to, and that the disk is not full.";
 }
 
 // The categories both save dialogs offer.
 inline const juce::StringArray presetCategories { "Pad", "Lead", "Bass", "Pluck", "Texture", "Keys", "FX" };
 
+// The window a dialog or box covered, drawn again once the box has gone:
+// without a window manager X does not always tell it, and the box's
+// picture stayed on the page.
+inline void redrawUnder (juce::Component::SafePointer<juce::Component> window)
+{
+    juce::MessageManager::callAsync ([window]
+    {
+        if (window != nullptr)
+            window->repaint();
+    });
+}
+
 struct SaveDialogMenu
 {
     const char* id;
     const char* label;
-    juce::StringArray items; // the first is chosen
+    juce::StringArray items;
+    int chosen = 0;
 };
 
-// The save dialog, centred over the editor at its scale: the name (the
-// current one, selected and holding the keyboard focus, so typing replaces
-// it and Return saves), the given menus, "Save" (result 1) and "Cancel"
-// (0). done reads the dialog before it goes.
-inline void openSaveDialog (juce::Component& part, const juce::String& message, const juce::String& currentName,
-                            std::initializer_list<SaveDialogMenu> menus, std::function<void (int, juce::AlertWindow&)> done)
+// The save dialog, centred over the editor at its scale: the name (selected
+// and holding the keyboard focus, so typing replaces it and Return saves),
+// the given menus, "Save" (result 1) and "Cancel" (0). Below the message,
+// hintFor says what the name typed so far would do (a name in use), as it
+// is typed. done reads the dialog before it goes.
+inline void openSaveDialog (juce::Component& part, const juce::String& message, const juce::String& name,
+                            std::initializer_list<SaveDialogMenu> menus, std::function<juce::String (const juce::String&)> hintFor,
+                            std::function<void (int, juce::AlertWindow&)> done)
 {
     auto* dialog = new juce::AlertWindow ("Save Preset", message, juce::MessageBoxIconType::NoIcon, part.getTopLevelComponent());
-    dialog->addTextEditor ("name", currentName, "Preset name:");
+    dialog->setLookAndFeel (&part.getLookAndFeel()); // a window of its own: it would take the default look
+    dialog->addTextEditor ("name", name, "Preset name:");
     for (const auto& menu : menus)
     {
         dialog->addComboBox (menu.id, menu.items, menu.label);
-        dialog->getComboBoxComponent (menu.id)->setSelectedItemIndex (0, juce::dontSendNotification);
+        dialog->getComboBoxComponent (menu.id)->setSelectedItemIndex (juce::jlimit (0, menu.items.size() - 1, menu.chosen), juce::dontSendNotification);
     }
+    auto* field = dialog->getTextEditor ("name");
+    const auto showHint = [dialog, field, message, hintFor]
+    {
+        const auto hint = hintFor ? hintFor (field->getText()) : juce::String();
+        dialog->setMessage (hint.isEmpty() ? message : message + "\n" + hint);
+    };
+    field->onTextChange = showHint;
+    showHint();
     dialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
     dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([dialog, done = std::move (done)] (int result)
+    juce::Component::SafePointer<juce::Component> editor (part.getTopLevelComponent());
+    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([dialog, done = std::move (done), editor] (int result)
     {
         done (result, *dialog);
+        redrawUnder (editor);
     }), true);
     dialog->getTextEditor ("name")->grabKeyboardFocus();
 }

@@ -9,7 +9,8 @@
 namespace plumora
 {
 
-PresetSection::PresetSection (EditorContext& editorContext) : context (editorContext), morph (editorContext)
+PresetSection::PresetSection (EditorContext& editorContext)
+    : context (editorContext), morph (editorContext), saveFlow (editorContext.presets(), "Moderate")
 {
     setName ("PRESETS");
     name.setText (context.presets().getCurrentPresetName(), juce::dontSendNotification);
@@ -30,7 +31,8 @@ PresetSection::PresetSection (EditorContext& editorContext) : context (editorCon
     save.onClick = [this] { savePreset(); };
     exportFile.onClick = [this] { exportPreset(); };
     showMessage = [this] (const juce::String& title, const juce::String& text) { showWarningOver (*getTopLevelComponent(), title, text); };
-    askForNameAgain = [this] { savePreset(); };
+    saveFlow.useWindowsOver (*this);
+    saveFlow.reopenDialog = [this] (const SaveChoice& shown) { savePreset (shown); };
     addAndMakeVisible (morph);
     context.presets().addListener (this);
 }
@@ -89,9 +91,19 @@ const juce::StringArray kScopes { "Complete", "Oscillators", "Filter", "Modulati
 
 void PresetSection::savePreset()
 {
+    SaveChoice shown;
+    shown.name = context.presets().getCurrentPresetName();
+    savePreset (shown);
+}
+
+void PresetSection::savePreset (const SaveChoice& shown)
+{
     juce::Component::SafePointer<PresetSection> safe (this);
-    openSaveDialog (*this, "Configure your preset:", context.presets().getCurrentPresetName(),
-                    { { "scope", "Scope:", kScopes }, { "category", "Category:", presetCategories } },
+    auto& manager = context.presets();
+    openSaveDialog (*this, "Configure your preset:", shown.name,
+                    { { "scope", "Scope:", kScopes, shown.scopeIndex },
+                      { "category", "Category:", presetCategories, presetCategories.indexOf (shown.category) } },
+                    [&manager] (const juce::String& typed) { return nameHint (manager, typed); },
                     [safe] (int result, juce::AlertWindow& dialog)
                     {
                         if (safe != nullptr)
@@ -102,22 +114,14 @@ void PresetSection::savePreset()
 
 void PresetSection::finishSave (int result, const juce::String& presetName, int scopeIndex, const juce::String& category)
 {
-    const auto trimmed = presetName.trim();
-    if (result != 1 || trimmed.isEmpty())
+    if (result != 1)
         return;
-    auto& manager = context.presets();
-    if (manager.isNameTaken (trimmed))
-    {
-        showMessage ("Name already in use", nameTakenText (trimmed));
-        askForNameAgain();
-        return;
-    }
-    const auto scope = static_cast<PresetScope> (juce::jlimit (0, 4, scopeIndex));
-    PresetTags tags;
-    tags.category = category;
-    tags.complexity = "Moderate";
-    if (manager.savePreset (trimmed, tags, scope) == juce::File())
-        showMessage ("Preset not saved", notWrittenText (PresetManager::userPresetFile (trimmed, scope)));
+    SaveChoice choice;
+    choice.name = presetName;
+    choice.scopeIndex = juce::jlimit (0, 4, scopeIndex);
+    choice.scope = static_cast<PresetScope> (choice.scopeIndex);
+    choice.category = category;
+    saveFlow.finish (choice);
 }
 
 void PresetSection::exportPreset()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "PresetMorphBar.h"
+#include "PresetSaveFlow.h"
 #include "presets/PresetManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -25,10 +26,14 @@ public:
     void nextPreset();
     void previousPreset();
 
-    // Opens the save dialog; its result comes back through finishSave.
+    // Opens the save dialog (holding the current preset's name, or what it
+    // held when it comes back); its result comes back through finishSave.
     void savePreset();
-    // What the dialog's result does: a taken name says so and asks again, a
-    // new one is saved (a failed write says which file and why).
+    void savePreset (const SaveChoice& shown);
+    // What the dialog's result does: Cancel or no name nothing; otherwise
+    // the save conversation (a new name saves, the name of one of the
+    // user's presets asks before replacing it, a factory name goes back to
+    // the dialog, a failed write says which file and why).
     void finishSave (int result, const juce::String& name, int scopeIndex, const juce::String& category);
     // Asks where to export; the file chosen comes back through exportTo.
     void exportPreset();
@@ -38,10 +43,10 @@ public:
     // Writes the current sound (values away from their defaults) to file.
     bool exportTo (const juce::File& file);
 
-    // How the bar tells the user something (a message box), and asks again
-    // for a name (the save dialog); tests replace them.
+    // The windows it opens after the dialog; tests replace them.
+    PresetSaveFlow& saveConversation() noexcept { return saveFlow; }
+    // How the bar tells the user of a failed export; tests replace it.
     std::function<void (const juce::String& title, const juce::String& text)> showMessage;
-    std::function<void()> askForNameAgain;
     int browsePosition() const noexcept { return browseIndex; }
 
     juce::Label& nameLabel() noexcept { return name; }
@@ -62,6 +67,7 @@ private:
 
     EditorContext& context;
     PresetMorphBar morph;
+    PresetSaveFlow saveFlow;
     juce::Label name;
     juce::TextButton previous { "<" }, next { ">" }, save { "Save" }, exportFile { "Export" };
     std::unique_ptr<juce::FileChooser> chooser;

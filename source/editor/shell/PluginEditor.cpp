@@ -58,6 +58,9 @@ PlumoraAudioProcessorEditor::PlumoraAudioProcessorEditor (PlumoraAudioProcessor&
         addAndMakeVisible (*control);
 
     plugin.presets().addListener (this);
+    // While the window is open, presets other programs or instances add to
+    // the folder show up in its menus.
+    plugin.presets().watchUserFolder (true);
     addMouseListener (&keysOnPress, true);
     refreshPresetList();
     setEditorMode (plugin.uiMode());
@@ -68,6 +71,16 @@ PlumoraAudioProcessorEditor::PlumoraAudioProcessorEditor (PlumoraAudioProcessor&
 
 PlumoraAudioProcessorEditor::~PlumoraAudioProcessorEditor()
 {
+    // A dialog or message box still open goes with the window (it has the
+    // window's look, which goes now).
+    auto& modal = *juce::ModalComponentManager::getInstance();
+    for (int i = modal.getNumModalComponents(); --i >= 0;)
+        if (auto* window = modal.getModalComponent (i); window != nullptr && &window->getLookAndFeel() == &lookAndFeel)
+        {
+            window->setLookAndFeel (nullptr);
+            window->exitModalState (0);
+        }
+    plugin.presets().watchUserFolder (false);
     plugin.presets().removeListener (this);
     removeMouseListener (&keysOnPress);
     stopTimer();

@@ -21,7 +21,8 @@ SimpleEditorContent::SimpleEditorContent (EditorContext& editorContext)
       library (std::make_unique<TimbreLibrary> (editorContext, loadTimbreLibrary (findResourcesFolder()))),
       map (std::make_unique<SoundMap> (editorContext)),
       arpStrip (std::make_unique<ArpSection> (editorContext)),
-      pick (std::make_unique<PlumKnob> (editorContext, ParamID::pick_attack, "Pick"))
+      pick (std::make_unique<PlumKnob> (editorContext, ParamID::pick_attack, "Pick")),
+      saveFlow (editorContext.presets(), "Simple")
 {
     pick->attachToParameter();
     // A chosen timbre hands its maps to the sound map, which maps them at once.
@@ -45,8 +46,8 @@ SimpleEditorContent::SimpleEditorContent (EditorContext& editorContext)
     addAndMakeVisible (*arpStrip);
 
     save.onClick = [this] { savePreset(); };
-    showMessage = [this] (const juce::String& title, const juce::String& text) { showWarningOver (*getTopLevelComponent(), title, text); };
-    askForNameAgain = [this] { savePreset(); };
+    saveFlow.useWindowsOver (*this);
+    saveFlow.reopenDialog = [this] (const SaveChoice& shown) { savePreset (shown); };
     resetAll.onClick = [this]
     {
         for (auto& block : blocks)
@@ -110,9 +111,19 @@ void SimpleEditorContent::recordSimpleMeta()
 
 void SimpleEditorContent::savePreset()
 {
+    SaveChoice shown;
+    shown.name = context.presets().getCurrentPresetName();
+    savePreset (shown);
+}
+
+void SimpleEditorContent::savePreset (const SaveChoice& shown)
+{
     recordSimpleMeta();
     juce::Component::SafePointer<SimpleEditorContent> safe (this);
-    openSaveDialog (*this, "Name your preset:", context.presets().getCurrentPresetName(), { { "category", "Category:", presetCategories } },
+    auto& manager = context.presets();
+    openSaveDialog (*this, "Name your preset:", shown.name,
+                    { { "category", "Category:", presetCategories, presetCategories.indexOf (shown.category) } },
+                    [&manager] (const juce::String& typed) { return nameHint (manager, typed); },
                     [safe] (int result, juce::AlertWindow& dialog)
                     {
                         if (safe != nullptr)
@@ -122,29 +133,15 @@ void SimpleEditorContent::savePreset()
 
 void SimpleEditorContent::finishSave (int result, const juce::String& name, const juce::String& category)
 {
-    auto& manager = context.presets();
-    if (result != 1)
+    if (result != 1 || name.trim().isEmpty())
     {
-        manager.clearPendingSimpleMeta();
+        context.presets().clearPendingSimpleMeta();
         return;
     }
-    const auto trimmed = name.trim();
-    if (trimmed.isEmpty())
-    {
-        manager.clearPendingSimpleMeta();
-        return;
-    }
-    if (manager.isNameTaken (trimmed))
-    {
-        showMessage ("Name already in use", nameTakenText (trimmed));
-        askForNameAgain();
-        return;
-    }
-    PresetTags tags;
-    tags.category = category;
-    tags.complexity = "Simple";
-    if (manager.savePreset (trimmed, tags, PresetScope::complete) == juce::File())
-        showMessage ("Preset not saved", notWrittenText (PresetManager::userPresetFile (trimmed, PresetScope::complete)));
+    SaveChoice choice;
+    choice.name = name;
+    choice.category = category;
+    saveFlow.finish (choice);
 }
 
 void SimpleEditorContent::tick()

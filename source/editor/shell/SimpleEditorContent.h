@@ -1,6 +1,7 @@
 #pragma once
 
 #include "EditorContent.h"
+#include "editor/presets/PresetSaveFlow.h"
 #include "presets/PresetManager.h"
 
 #include <functional>
@@ -31,15 +32,17 @@ public:
     void restoreSimpleMeta (const juce::String& presetName);
 
     // "Save": records the timbre and block steps with the save, then asks
-    // for a name and a category; the dialog's result comes back through
-    // finishSave (a taken name says so and asks again; Cancel drops what
-    // was recorded).
+    // for a name and a category (the current preset's name, or what the
+    // dialog held when it comes back); the dialog's result comes back
+    // through finishSave (Cancel drops what was recorded; otherwise the
+    // save conversation both pages share).
     void savePreset();
+    void savePreset (const SaveChoice& shown);
     // Hands the manager the timbre and steps the next save records.
     void recordSimpleMeta();
     void finishSave (int result, const juce::String& name, const juce::String& category);
-    std::function<void (const juce::String& title, const juce::String& text)> showMessage;
-    std::function<void()> askForNameAgain;
+    // The windows it opens after the dialog; tests replace them.
+    PresetSaveFlow& saveConversation() noexcept { return saveFlow; }
 
     void tick() override;
     void paint (juce::Graphics&) override;
@@ -65,6 +68,7 @@ private:
     juce::Label missingData;
     std::unique_ptr<PlumKnob> pick;
     juce::TextButton save { "Save" }, resetAll { "Reset All" };
+    PresetSaveFlow saveFlow;
     bool restoring = false;
 };
 

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "PresetDocument.h"
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace plumora
+{
+
+// How the user's preset folder looks: every preset file with its size and
+// time of change, in the order the walk found them. Two equal signatures
+// mean nothing was added, removed, renamed or rewritten.
+struct UserFolderEntry
+{
+    juce::String path;
+    juce::int64 size = 0, modified = 0;
+    bool operator== (const UserFolderEntry& other) const noexcept
+    {
+        return size == other.size && modified == other.modified && path == other.path;
+    }
+};
+using UserFolderSignature = std::vector<UserFolderEntry>;
+
+// The documents of a folder and the signature of what was read.
+struct UserPresetScan
+{
+    UserFolderSignature signature;
+    std::vector<PresetDocument> documents; // named ones, unsorted
+};
+
+UserFolderSignature readUserFolderSignature (const juce::File& folder);
+UserPresetScan scanUserFolder (const juce::File& folder);
+
+// Looks at the folder about once a second on a thread of its own and, when
+// it changed, reads it there and hands the result to found on the message
+// thread. Reading 2,000 presets takes longer than a frame: the message
+// thread never waits for it, and the audio thread never sees it.
+class UserPresetFolderWatcher : private juce::Thread
+{
+public:
+    UserPresetFolderWatcher (juce::File folder, std::function<void (UserPresetScan)> found);
+    ~UserPresetFolderWatcher() override;
+
+    // Looks again now rather than at the next tick.
+    void lookNow() { notify(); }
+
+private:
+    void run() override;
+
+    const juce::File folder;
+    std::function<void (UserPresetScan)> found;
+    // Cleared when the watcher goes, so a scan still queued for the message
+    // thread is dropped there.
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+};
+
+} // namespace plumora
