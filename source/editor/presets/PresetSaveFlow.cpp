@@ -2,8 +2,6 @@
 
 #include "PresetMessages.h"
 
-#include <juce_audio_processors/juce_audio_processors.h>
-
 namespace plumora
 {
 
@@ -57,38 +55,10 @@ void PresetSaveFlow::replace (const SaveChoice& choice)
 
 void PresetSaveFlow::useWindowsOver (juce::Component& part)
 {
-    // Boxes belong to the editor (its look, centred over it), not to the
-    // host's window around it.
-    juce::Component::SafePointer<juce::Component> safe (&part);
-    const auto editor = [safe]() -> juce::Component*
-    {
-        if (safe == nullptr)
-            return nullptr;
-        if (auto* pluginWindow = safe->findParentComponentOfClass<juce::AudioProcessorEditor>())
-            return pluginWindow;
-        return safe->getTopLevelComponent();
-    };
-    showMessage = [editor] (const juce::String& title, const juce::String& text, std::function<void()> then)
-    {
-        juce::AlertWindow::showAsync (juce::MessageBoxOptions().withIconType (juce::MessageBoxIconType::WarningIcon)
-                                          .withTitle (title).withMessage (text).withButton ("OK").withAssociatedComponent (editor()),
-                                      [then, shown = juce::Component::SafePointer<juce::Component> (editor())] (int)
-                                      {
-                                          redrawUnder (shown);
-                                          then();
-                                      });
-    };
-    askQuestion = [editor] (const juce::String& title, const juce::String& text, const juce::String& confirm, std::function<void (bool)> answered)
-    {
-        juce::AlertWindow::showAsync (juce::MessageBoxOptions().withIconType (juce::MessageBoxIconType::QuestionIcon)
-                                          .withTitle (title).withMessage (text).withButton (confirm).withButton ("Back")
-                                          .withAssociatedComponent (editor()),
-                                      [answered, shown = juce::Component::SafePointer<juce::Component> (editor())] (int result)
-                                      {
-                                          redrawUnder (shown);
-                                          answered (result == 1);
-                                      });
-    };
+    PresetWindows windows;
+    windows.useWindowsOver (part);
+    showMessage = windows.showMessage;
+    askQuestion = windows.askQuestion;
 }
 
 juce::String nameHint (const PresetManager& manager, const juce::String& typed)

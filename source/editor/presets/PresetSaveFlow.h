@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PresetWindows.h"
 #include "presets/PresetManager.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,0 +1,64 @@
+#include "PresetWindows.h"
+
+#include "PresetMessages.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace plumora
+{
+
+void PresetWindows::useWindowsOver (juce::Component& part)
+{
+    // Boxes belong to the editor (its look, centred over it), not to the
+    // host's window around it.
+    juce::Component::SafePointer<juce::Component> safe (&part);
+    const auto editor = [safe]() -> juce::Component*
+    {
+        if (safe == nullptr)
+            return nullptr;
+        if (auto* pluginWindow = safe->findParentComponentOfClass<juce::AudioProcessorEditor>())
+            return pluginWindow;
+        return safe->getTopLevelComponent();
+    };
+    showMessage = [editor] (const juce::String& title, const juce::String& text, std::function<void()> then)
+    {
+        juce::AlertWindow::showAsync (juce::MessageBoxOptions().withIconType (juce::MessageBoxIconType::WarningIcon)
+                                          .withTitle (title).withMessage (text).withButton ("OK").withAssociatedComponent (editor()),
+                                      [then, shown = juce::Component::SafePointer<juce::Component> (editor())] (int)
+                                      {
+                                          redrawUnder (shown);
+                                          then();
+                                      });
+    };
+    askQuestion = [editor] (const juce::String& title, const juce::String& text, const juce::String& confirm, std::function<void (bool)> answered)
+    {
+        juce::AlertWindow::showAsync (juce::MessageBoxOptions().withIconType (juce::MessageBoxIconType::QuestionIcon)
+                                          .withTitle (title).withMessage (text).withButton (confirm).withButton ("Back")
+                                          .withAssociatedComponent (editor()),
+                                      [answered, shown = juce::Component::SafePointer<juce::Component> (editor())] (int result)
+                                      {
+                                          redrawUnder (shown);
+                                          answered (result == 1);
+                                      });
+    };
+    askForName = [editor] (const juce::String& title, const juce::String& name, std::function<void (const juce::String&)> typed)
+    {
+        auto* over = editor();
+        if (over == nullptr)
+            return;
+        auto* box = new juce::AlertWindow (title, {}, juce::MessageBoxIconType::NoIcon, over);
+        box->setLookAndFeel (&over->getLookAndFeel());
+        box->addTextEditor ("name", name, "Preset name:");
+        box->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
+        box->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+        box->enterModalState (true, juce::ModalCallbackFunction::create ([box, typed, shown = juce::Component::SafePointer<juce::Component> (over)] (int result)
+        {
+            redrawUnder (shown);
+            if (result == 1)
+                typed (box->getTextEditorContents ("name"));
+        }), true);
+        box->getTextEditor ("name")->grabKeyboardFocus();
+    };
+}
+
+} // namespace plumora
