@@ -147,7 +147,10 @@ PlumoraAudioProcessor::PlumoraAudioProcessor()
       parameterTree (*this, nullptr, kStateType, createParameterLayout()),
       synthEngine (std::make_unique<plumora::SynthEngine>()),
       presetManager (std::make_unique<plumora::PresetManager> (
-          plumora::PresetManager::Target { parameterTree, *synthEngine, [this] { return uiMode(); } }))
+          plumora::PresetManager::Target { parameterTree, *synthEngine, [this] { return uiMode(); } })),
+      history (std::make_unique<plumora::EditHistory> (plumora::EditHistory::Target {
+          parameterTree, *synthEngine, *presetManager, [this] { return quality(); },
+          [this] (plumora::RenderQuality newQuality) { setQuality (newQuality); } }))
 {
     for (int row = 0; row < plumora::kNumParameters; ++row)
         parameterValues[static_cast<std::size_t> (row)] = parameterTree.getRawParameterValue (plumora::parameterCatalogue()[row].id);

@@ -3,6 +3,7 @@
 #include "engine/RenderQuality.h"
 #include "engine/SynthEngine.h"
 #include "presets/PresetManager.h"
+#include "processor/EditHistory.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -64,6 +65,9 @@ public:
     plumora::RenderQuality quality() const noexcept { return renderQuality.load (std::memory_order_relaxed); }
     void setQuality (plumora::RenderQuality newQuality) noexcept;
     plumora::PresetManager& presets() noexcept { return *presetManager; }
+    // The editor's undo and redo: kept here, so closing the window keeps it;
+    // never saved with the project.
+    plumora::EditHistory& editHistory() noexcept { return *history; }
     juce::String getCurrentPresetName() const { return presetManager->getCurrentPresetName(); }
     void setCurrentPresetName (const juce::String& name) { presetManager->setCurrentPresetName (name); }
 
@@ -77,6 +81,7 @@ private:
     juce::AudioProcessorValueTreeState parameterTree;
     std::unique_ptr<plumora::SynthEngine> synthEngine;
     std::unique_ptr<plumora::PresetManager> presetManager;
+    std::unique_ptr<plumora::EditHistory> history;
     juce::MidiKeyboardState keyboard;
     std::atomic<float> cpuLoad { 0.0f };
     std::atomic<std::uint32_t> playedBlocks { 0 };

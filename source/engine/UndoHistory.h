@@ -1,0 +1,86 @@
+#pragma once
+
+#include <cstddef>
+#include <deque>
+#include <string>
+#include <utility>
+
+namespace plumora
+{
+
+// A bounded list of undoable steps, each the state before and after one
+// edit, with the step's name for the buttons' tooltips ("Filter Cutoff").
+// Undo hands back the step undone and moves it to the redo side (redo the
+// other way); a new step clears the redo side. The oldest steps go once there are more
+// than maxSteps or they take more than maxBytes (State::bytes()), so a
+// session of 10,000 edits holds a fixed amount of memory.
+template <class State>
+class UndoHistory
+{
+public:
+    UndoHistory (std::size_t maxSteps, std::size_t maxBytes) : stepLimit (maxSteps), byteLimit (maxBytes) {}
+
+    struct Step
+    {
+        std::string name;
+        State before, after;
+        std::size_t bytes() const { return name.size() + before.bytes() + after.bytes(); }
+    };
+
+    void push (std::string name, State before, State after)
+    {
+        for (const auto& undone : redoSide)
+            used -= undone.bytes();
+        redoSide.clear();
+        undoSide.push_back ({ std::move (name), std::move (before), std::move (after) });
+        used += undoSide.back().bytes();
+        while (! undoSide.empty() && (undoSide.size() > stepLimit || used > byteLimit))
+        {
+            used -= undoSide.front().bytes();
+            undoSide.pop_front();
+        }
+    }
+
+    bool canUndo() const noexcept { return ! undoSide.empty(); }
+    bool canRedo() const noexcept { return ! redoSide.empty(); }
+    const std::string& nextUndoName() const { return undoSide.back().name; }
+    const std::string& nextRedoName() const { return redoSide.back().name; }
+
+    // The step undone (redone), or nullptr when there is none. The pointer
+    // holds until the history next changes.
+    const Step* undo()
+    {
+        if (undoSide.empty())
+            return nullptr;
+        redoSide.push_back (std::move (undoSide.back()));
+        undoSide.pop_back();
+        return &redoSide.back();
+    }
+
+    const Step* redo()
+    {
+        if (redoSide.empty())
+            return nullptr;
+        undoSide.push_back (std::move (redoSide.back()));
+        redoSide.pop_back();
+        return &undoSide.back();
+    }
+
+    void clear()
+    {
+        undoSide.clear();
+        redoSide.clear();
+        used = 0;
+    }
+
+    std::size_t undoCount() const noexcept { return undoSide.size(); }
+    std::size_t redoCount() const noexcept { return redoSide.size(); }
+    std::size_t bytesUsed() const noexcept { return used; }
+
+private:
+    const std::size_t stepLimit, byteLimit;
+    std::deque<Step> undoSide, redoSide;
+    std::size_t used = 0;
+};
+
+} // namespace plumora

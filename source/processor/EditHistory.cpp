@@ -1,0 +1,130 @@
+#include "EditHistory.h"
+
+#include "dsp/FactoryWavetables.h"
+#include "engine/SynthEngine.h"
+#include "presets/HostParameters.h"
+#include "presets/PresetManager.h"
+
+namespace plumora
+{
+namespace
+{
+bool sameRoutings (const std::vector<ModRouting>& a, const std::vector<ModRouting>& b)
+{
+    return std::equal (a.begin(), a.end(), b.begin(), b.end(), [] (const ModRouting& x, const ModRouting& y)
+    {
+        return x.source == y.source && x.target == y.target && x.depth == y.depth && x.scope == y.scope && x.audioRate == y.audioRate;
+    });
+}
+} // namespace
+
+bool SoundSnapshot::operator== (const SoundSnapshot& other) const
+{
+    return values == other.values && wavetables == other.wavetables && mpe == other.mpe && presetName == other.presetName
+           && quality == other.quality && pageChoices == other.pageChoices
+           && sameRoutings (routings, other.routings);
+}
+
+std::size_t SoundSnapshot::bytes() const noexcept
+{
+    return sizeof (*this) + routings.size() * sizeof (ModRouting) + wavetables[0].size() + wavetables[1].size() + presetName.size()
+           + pageChoices.size();
+}
+
+EditHistory::EditHistory (Target t) : target (std::move (t)) {}
+
+SoundSnapshot EditHistory::capture() const
+{
+    SoundSnapshot snapshot;
+    const auto values = HostParameters::read (target.parameters);
+    std::copy (values.begin(), values.end(), snapshot.values.begin());
+    snapshot.routings = target.engine.modMatrix().routings();
+    snapshot.wavetables = { target.engine.wavetableId (0), target.engine.wavetableId (1) };
+    snapshot.mpe = target.engine.isMpeEnabled();
+    snapshot.presetName = target.presets.getCurrentPresetName().toStdString();
+    snapshot.quality = target.quality();
+    if (capturePageChoices)
+        snapshot.pageChoices = capturePageChoices();
+    return snapshot;
+}
+
+
+void EditHistory::apply (const SoundSnapshot& from, const SoundSnapshot& to)
+{
+    const juce::ScopedValueSetter<bool> guard (restoring, true);
+    for (std::size_t row = 0; row < to.values.size(); ++row)
+        if (to.values[row] != from.values[row])
+            if (auto* parameter = target.parameters.getParameter (parameterSpec (static_cast<ParamID> (row)).id))
+            {
+                parameter->beginChangeGesture();
+                parameter->setValueNotifyingHost (parameter->convertTo0to1 (to.values[row]));
+                parameter->endChangeGesture();
+            }
+    if (! sameRoutings (to.routings, from.routings))
+        target.engine.modMatrix().replaceRoutings (to.routings);
+    for (std::size_t slot = 0; slot < 2; ++slot)
+        if (to.wavetables[slot] != from.wavetables[slot] && isFactoryWavetableName (to.wavetables[slot]))
+            target.engine.setWavetable (static_cast<int> (slot), makeFactoryWavetable (to.wavetables[slot]), to.wavetables[slot]);
+    if (to.mpe != from.mpe)
+        target.engine.setMpeEnabled (to.mpe);
+    if (to.quality != from.quality)
+        target.setQuality (to.quality);
+    if (to.presetName != from.presetName)
+        target.presets.setCurrentPresetName (juce::String (to.presetName));
+    if (restorePageChoices && to.pageChoices != from.pageChoices)
+        restorePageChoices (to.pageChoices);
+}
+
+void EditHistory::beginEdit (const juce::String& name)
+{
+    if (restoring)
+        return;
+    if (depth++ == 0)
+    {
+        editName = name;
+        before = capture();
+    }
+}
+
+void EditHistory::endEdit()
+{
+    if (restoring || depth == 0 || --depth > 0)
+        return;
+    auto after = capture();
+    if (after == before)
+        return;
+    steps.push (editName.toStdString(), std::move (before), std::move (after));
+    if (onChange)
+        onChange();
+}
+
+bool EditHistory::undo()
+{
+    if (depth > 0)
+        return false;
+    const auto* step = steps.undo();
+    if (step == nullptr)
+        return false;
+    apply (step->after, step->before);
+    if (onChange)
+        onChange();
+    return true;
+}
+
+bool EditHistory::redo()
+{
+    if (depth > 0)
+        return false;
+    const auto* step = steps.redo();
+    if (step == nullptr)
+        return false;
+    apply (step->before, step->after);
+    if (onChange)
+        onChange();
+    return true;
+}
+
+juce::String EditHistory::nextUndoName() const { return steps.canUndo() ? juce::String (steps.nextUndoName()) : juce::String(); }
+juce::String EditHistory::nextRedoName() const { return steps.canRedo() ? juce::String (steps.nextRedoName()) : juce::String(); }
+
+} // namespace plumora

@@ -1,0 +1,98 @@
+#pragma once
+
+#include "engine/ModRouting.h"
+#include "engine/RenderQuality.h"
+#include "engine/UndoHistory.h"
+#include "parameters/ParameterCatalogue.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace plumora
+{
+
+class SynthEngine;
+class PresetManager;
+
+// Everything an edit in the editor can change: the host parameters, the
+// routings, the oscillators' tables, MPE, the current preset's name, the
+// instance settings, and what the S!MPLE page shows chosen (its own text).
+struct SoundSnapshot
+{
+    std::array<float, kNumParameters> values {};
+    std::vector<ModRouting> routings;
+    std::array<std::string, 2> wavetables;
+    bool mpe = false;
+    std::string presetName;
+    RenderQuality quality = RenderQuality::Normal;
+    std::string pageChoices;
+
+    bool operator== (const SoundSnapshot&) const;
+    bool operator!= (const SoundSnapshot& other) const { return ! (*this == other); }
+    std::size_t bytes() const noexcept;
+};
+
+// The editor's undo and redo. Edits open and close around what the user
+// does (a drag, a typed value, a preset load), nested edits counting as the
+// outer one; a closed edit that changed something is one step. Changes that
+// do not come through the editor (host automation, program changes) are
+// never inside an edit and never recorded. Message thread only; undoing
+// writes the host parameters with gestures, so hosts record it like any
+// edit of the user's.
+class EditHistory
+{
+public:
+    struct Target
+    {
+        juce::AudioProcessorValueTreeState& parameters;
+        SynthEngine& engine;
+        PresetManager& presets;
+        std::function<RenderQuality()> quality;
+        std::function<void (RenderQuality)> setQuality;
+    };
+
+    // At least 200 steps fit: the bounds are far above what 200 take.
+    static constexpr std::size_t kMaxSteps = 1000, kMaxBytes = 8u << 20;
+
+    explicit EditHistory (Target target);
+
+    void beginEdit (const juce::String& name);
+    void endEdit();
+    bool isEditing() const noexcept { return depth > 0; }
+
+    bool undo();
+    bool redo();
+    bool canUndo() const noexcept { return steps.canUndo(); }
+    bool canRedo() const noexcept { return steps.canRedo(); }
+    juce::String nextUndoName() const;
+    juce::String nextRedoName() const;
+    std::size_t bytesUsed() const noexcept { return steps.bytesUsed(); }
+    std::size_t undoCount() const noexcept { return steps.undoCount(); }
+
+    // The S!MPLE page, while it is open, says what it shows chosen and
+    // shows a restored choice again (without touching the sound).
+    std::function<std::string()> capturePageChoices;
+    std::function<void (const std::string&)> restorePageChoices;
+
+    // Told after every change of the history (the top bar's buttons).
+    std::function<void()> onChange;
+
+    SoundSnapshot capture() const;
+    // Sets what differs between from and to to its value in to, and only
+    // that: undoing a cutoff edit leaves what the host automated since.
+    void apply (const SoundSnapshot& from, const SoundSnapshot& to);
+
+private:
+    Target target;
+    UndoHistory<SoundSnapshot> steps { kMaxSteps, kMaxBytes };
+    int depth = 0;
+    juce::String editName;
+    SoundSnapshot before;
+    bool restoring = false;
+};
+
+} // namespace plumora
