@@ -32,6 +32,13 @@ PlumoraLookAndFeel::PlumoraLookAndFeel()
         { TextEditor::highlightColourId, palette::selected },
         { CaretComponent::caretColourId, palette::text },
         { Label::textColourId, palette::textDim },
+        { ToggleButton::textColourId, palette::text },
+        { ToggleButton::tickColourId, palette::accent },
+        { ToggleButton::tickDisabledColourId, palette::textDim },
+        { ListBox::backgroundColourId, palette::background },
+        { ListBox::outlineColourId, palette::line },
+        { ListBox::textColourId, palette::text },
+        { ScrollBar::thumbColourId, palette::textDim },
         { TooltipWindow::backgroundColourId, palette::panel },
         { TooltipWindow::textColourId, palette::text },
         { TooltipWindow::outlineColourId, palette::line },
@@ -81,6 +88,13 @@ void PlumoraLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& 
                                                bool down)
 {
     LookAndFeel_V4::drawButtonBackground (g, button, background, highlighted, down);
+    if (button.hasKeyboardFocus (false))
+        drawFocusOutline (g, button.getLocalBounds().toFloat());
+}
+
+void PlumoraLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool highlighted, bool down)
+{
+    LookAndFeel_V4::drawToggleButton (g, button, highlighted, down);
     if (button.hasKeyboardFocus (false))
         drawFocusOutline (g, button.getLocalBounds().toFloat());
 }
