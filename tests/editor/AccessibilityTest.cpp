@@ -255,9 +255,13 @@ TEST_F (AccessibleEditor, TabReachesTheControlsButClicksLeaveTheFocusWithTheKeyb
         test::EditorFixture f (mode);
         show (f);
         auto& keyboard = f.editor->onScreenKeyboard();
+        // The preset browser takes the keys while it is open (its field, its
+        // list) and hands them back when it closes.
+        auto& browser = f.editor->presetBrowser();
         for (auto* component : allOf<juce::Component> (*f.editor))
         {
-            if (component != &keyboard && ! keyboard.isParentOf (component) && dynamic_cast<juce::TextEditor*> (component) == nullptr)
+            if (component != &keyboard && ! keyboard.isParentOf (component) && dynamic_cast<juce::TextEditor*> (component) == nullptr
+                && component != &browser && ! browser.isParentOf (component))
             {
                 EXPECT_FALSE (component->getMouseClickGrabsKeyboardFocus()) << describe (*component);
             }

@@ -29,7 +29,7 @@ juce::String missingFromShot (const juce::Image& shot, float scale)
 
     // Left of the preset controls, between them and the title, right of the
     // title, above the title.
-    for (const auto [x, y] : { std::pair { 50, 22 }, { 450, 22 }, { 800, 22 }, { 1000, 22 }, { 600, 3 } })
+    for (const auto [x, y] : { std::pair { 50, 22 }, { 510, 22 }, { 800, 22 }, { 1000, 22 }, { 600, 3 } })
     {
         const auto colour = shot.getPixelAt (physical (x), physical (y));
         if (! similarColours (colour, kPanel, 2))

@@ -28,8 +28,17 @@ private:
 };
 } // namespace
 
+namespace
+{
+const juce::Identifier keepsKeys { "plumoraKeepsKeys" };
+} // namespace
+
+void keepKeysInPanel (juce::Component& panel) { panel.getProperties().set (keepsKeys, true); }
+
 void letKeyboardReachControls (juce::Component& root)
 {
+    if (root.getProperties().contains (keepsKeys))
+        return;
     // Typing into a text field and playing the on-screen keyboard take the
     // focus with a click; nothing else does, not even a click beside a
     // control (JUCE would hand the focus to the nearest control that wants it).

@@ -17,6 +17,10 @@ namespace plumora
 // on-screen keyboard keeps it, so the computer's keys go on playing notes.
 // Text fields and the on-screen keyboard still take it when clicked.
 void letKeyboardReachControls (juce::Component& root);
+// A panel that takes the keys while it is open (the preset browser: typing,
+// arrows in its list) and gives them back when it closes; the walk above
+// leaves it as it is.
+void keepKeysInPanel (juce::Component& panel);
 
 // The accessibility handler of a control the editor draws itself: its title
 // is the component's, its value the text valueText gives; where the control

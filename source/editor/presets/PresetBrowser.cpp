@@ -26,11 +26,13 @@ bool isStarKey (const juce::KeyPress& key)
 } // namespace
 
 PresetBrowser::PresetBrowser (EditorContext& editorContext, juce::File favouritesFolder)
-    : manager (editorContext.presets()), store (std::move (favouritesFolder))
+    : manager (editorContext.presets()), store (std::move (favouritesFolder)), actions (editorContext.presets())
 {
     onChoose = [this] (const PresetDocument& document) { manager.loadPreset (document); };
-    showMessage = [this] (const juce::String& title, const juce::String& text) { showWarningOver (*getTopLevelComponent(), title, text); };
+    actions.windows.useWindowsOver (*this);
+    showMessage = [this] (const juce::String& title, const juce::String& text) { actions.windows.showMessage (title, text, [] {}); };
     setUpControls();
+    setUpManaging();
     manager.addListener (this);
     refresh();
     highlight (manager.getCurrentPresetName());
@@ -83,7 +85,8 @@ void PresetBrowser::setUpControls()
     for (juce::Component* part : { static_cast<juce::Component*> (&search), static_cast<juce::Component*> (&categories),
                                    static_cast<juce::Component*> (&scopes), static_cast<juce::Component*> (&order),
                                    static_cast<juce::Component*> (&favouritesOnly), static_cast<juce::Component*> (&rows),
-                                   static_cast<juce::Component*> (&close) })
+                                   static_cast<juce::Component*> (&renameUser), static_cast<juce::Component*> (&deleteUser),
+                                   static_cast<juce::Component*> (&showUserFile), static_cast<juce::Component*> (&close) })
     {
         part->setExplicitFocusOrder (focusOrder++);
         part->setWantsKeyboardFocus (true);
@@ -157,6 +160,9 @@ void PresetBrowser::refilter (const juce::String& keep)
     rows.repaint();
     count.setText (presetCountText (shown.size(), index.entries().size()), juce::dontSendNotification);
     announceValueChange (count);
+    updateManaging();
+    if (onListChanged)
+        onListChanged();
 }
 
 void PresetBrowser::reloadFavourites()
@@ -303,6 +309,12 @@ bool PresetBrowser::listKey (const juce::KeyPress& key)
         toggleFavourite (rows.getSelectedRow());
         return true;
     }
+    if (key.isKeyCode (juce::KeyPress::F2Key))
+    {
+        if (const auto* own = ownPresetAt (rows.getSelectedRow()))
+            actions.rename (own->name);
+        return true;
+    }
     return false; // the list's own: arrows, pages, Home, End, Return
 }
 
@@ -336,6 +348,11 @@ juce::String PresetBrowser::getTooltipForRow (int) { return "Double-click or Ret
 
 void PresetBrowser::listBoxItemClicked (int row, const juce::MouseEvent& event)
 {
+    if (event.mods.isPopupMenu())
+    {
+        showRowMenu (row);
+        return;
+    }
     if (presetRowColumns (rows.getVisibleRowWidth(), rows.getRowHeight()).star.contains (event.getPosition()))
         toggleFavourite (row);
 }
@@ -411,8 +428,14 @@ void PresetBrowser::resized()
 
     area.removeFromTop (8);
     headerArea = area.removeFromTop (20);
-    count.setBounds (area.removeFromBottom (22));
-    area.removeFromBottom (4);
+    auto bottom = area.removeFromBottom (26);
+    showUserFile.setBounds (bottom.removeFromRight (90));
+    bottom.removeFromRight (6);
+    deleteUser.setBounds (bottom.removeFromRight (90));
+    bottom.removeFromRight (6);
+    renameUser.setBounds (bottom.removeFromRight (90));
+    count.setBounds (bottom);
+    area.removeFromBottom (6);
     rows.setBounds (area);
 }
 

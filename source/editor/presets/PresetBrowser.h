@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UserPresetActions.h"
 #include "editor/controls/Accessibility.h"
 #include "editor/shell/EditorContext.h"
 #include "presets/PresetFavourites.h"
@@ -39,6 +40,19 @@ public:
     // How a favourites problem is told (once); a warning box over the editor
     // unless replaced.
     std::function<void (const juce::String& title, const juce::String& text)> showMessage;
+    // The list shown changed (typing, a menu, a star, the manager's lists):
+    // the top bar's menu and arrows follow it.
+    std::function<void()> onListChanged;
+    // True when the list is narrowed by a word, a menu or "Favourites only".
+    bool isNarrowed() const noexcept;
+
+    // The user's own presets, managed from the list: "Rename...",
+    // "Delete..." and "Show File" under it (F2 and Delete on a row), and the
+    // same in a row's right-click menu. Factory rows offer none of them.
+    UserPresetActions& presetActions() noexcept { return actions; }
+    juce::TextButton& renameButton() noexcept { return renameUser; }
+    juce::TextButton& deleteButton() noexcept { return deleteUser; }
+    juce::TextButton& showFileButton() noexcept { return showUserFile; }
 
     // The documents the browser lists, in its order. Valid until the
     // manager's next rescan (presetListChanged).
@@ -81,6 +95,8 @@ public:
     void listBoxItemClicked (int row, const juce::MouseEvent&) override;
     void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
     void returnKeyPressed (int row) override;
+    void deleteKeyPressed (int row) override;
+    void selectedRowsChanged (int lastRowSelected) override;
 
     bool keyPressed (const juce::KeyPress&) override;
     void visibilityChanged() override;
@@ -110,6 +126,10 @@ private:
     bool searchKey (const juce::KeyPress&);
     bool listKey (const juce::KeyPress&);
     void closePanel();
+    void setUpManaging();
+    void updateManaging();
+    void showRowMenu (int row);
+    const PresetDocument* ownPresetAt (int row) const;
     juce::String highlightedIdentity() const;
     const PresetEntry* entryAt (int row) const;
     int rowOf (const juce::String& identity) const;
@@ -127,6 +147,8 @@ private:
     juce::ToggleButton favouritesOnly { "Favourites only" };
     WithKeys<juce::ListBox> rows;
     juce::TextButton close { "Close" };
+    UserPresetActions actions;
+    juce::TextButton renameUser { "Rename..." }, deleteUser { "Delete..." }, showUserFile { "Show File" };
     juce::Label count;
     juce::Rectangle<int> titleArea, sortCaptionArea, headerArea;
 };

@@ -142,6 +142,8 @@ EditorLayout layoutEditor (int width, int height) noexcept
     layout.previousButton = bar.removeFromLeft (36).reduced (2, 8);
     layout.presetBox = bar.removeFromLeft (240).reduced (4, 8); // the longest factory name whole
     layout.nextButton = bar.removeFromLeft (36).reduced (2, 8);
+    layout.browseButton = bar.removeFromLeft (84).reduced (4, 8);
+    layout.browser = layout.page.reduced (std::min (60, layout.page.getWidth() / 8), std::min (24, layout.page.getHeight() / 8));
     return layout;
 }
 

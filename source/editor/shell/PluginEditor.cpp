@@ -54,8 +54,19 @@ PlumoraAudioProcessorEditor::PlumoraAudioProcessorEditor (PlumoraAudioProcessor&
     nextButton.setTitle ("Next preset");
     nextButton.setTooltip ("Next preset");
     nextButton.onClick = [this] { stepPreset (+1); };
-    for (auto* control : std::initializer_list<juce::Component*> { &modeButton, &presetBox, &prevButton, &nextButton })
+    browse.setTitle ("Browse presets");
+    browse.setTooltip ("Find a preset by typing, by category or scope; star favourites");
+    browse.onClick = [this] { showBrowser (! browser->isVisible()); };
+    for (auto* control : std::initializer_list<juce::Component*> { &modeButton, &presetBox, &prevButton, &nextButton, &browse })
         addAndMakeVisible (*control);
+
+    // Made before the window follows the manager, so on a new list the
+    // browser has its rows again when the menu asks for them.
+    browser = std::make_unique<PresetBrowser> (context);
+    keepKeysInPanel (*browser);
+    browser->onClose = [this] { showBrowser (false); };
+    browser->onListChanged = [this] { menuOutOfDate = true; };
+    addChildComponent (*browser);
 
     plugin.presets().addListener (this);
     // While the window is open, presets other programs or instances add to
@@ -120,6 +131,8 @@ void PlumoraAudioProcessorEditor::setEditorMode (int mode)
         addAndMakeVisible (*content);
         content->cacheLayers (isWholeScale());
     }
+    if (browser != nullptr)
+        browser->toFront (false); // the panel stays over the new page
     letKeyboardReachControls (*this);
     modeButton.setButtonText (mode == 1 ? "PRO" : "S!MPLE");
     refreshPresetList();
@@ -135,12 +148,30 @@ void PlumoraAudioProcessorEditor::toggleEditorMode()
 
 void PlumoraAudioProcessorEditor::refreshPresetList()
 {
+    menuOutOfDate = false;
     presetBox.clear (juce::dontSendNotification);
-    const auto presets = plugin.presets().getPresetsForScope (PresetScope::complete, {}, plugin.uiMode() == 1);
-    for (std::size_t i = 0; i < presets.size(); ++i)
-        if (presets[i]->name.isNotEmpty())
-            presetBox.addItem (presets[i]->name, static_cast<int> (i) + 1);
+    menuPresets = browser != nullptr && browser->isNarrowed()
+                      ? browser->currentList()
+                      : plugin.presets().getPresetsForScope (PresetScope::complete, {}, plugin.uiMode() == 1);
+    for (std::size_t i = 0; i < menuPresets.size(); ++i)
+        if (menuPresets[i]->name.isNotEmpty())
+            presetBox.addItem (menuPresets[i]->name, static_cast<int> (i) + 1);
     selectPresetNamed (plugin.getCurrentPresetName());
+}
+
+void PlumoraAudioProcessorEditor::showBrowser (bool shouldShow)
+{
+    if (shouldShow)
+    {
+        browser->toFront (false);
+        browser->setVisible (true); // takes the keys into its search field
+    }
+    else if (browser->isVisible())
+    {
+        browser->setVisible (false);
+        returnKeysToKeyboard (keyboard);
+    }
+    browse.setToggleState (shouldShow, juce::dontSendNotification);
 }
 
 // A name the menu does not list (a filter or effects preset just saved or
@@ -163,9 +194,8 @@ void PlumoraAudioProcessorEditor::selectPresetNamed (const juce::String& name)
 void PlumoraAudioProcessorEditor::loadChosenPreset()
 {
     const int position = presetBox.getSelectedId() - 1;
-    const auto presets = plugin.presets().getPresetsForScope (PresetScope::complete, {}, plugin.uiMode() == 1);
-    if (position >= 0 && position < static_cast<int> (presets.size()))
-        plugin.presets().loadPreset (*presets[static_cast<std::size_t> (position)]);
+    if (position >= 0 && position < static_cast<int> (menuPresets.size()))
+        plugin.presets().loadPreset (*menuPresets[static_cast<std::size_t> (position)]);
 }
 
 int PlumoraAudioProcessorEditor::steppedIndex (int count, int selected, int delta) noexcept
@@ -178,6 +208,8 @@ int PlumoraAudioProcessorEditor::steppedIndex (int count, int selected, int delt
 
 void PlumoraAudioProcessorEditor::stepPreset (int delta)
 {
+    if (menuOutOfDate)
+        refreshPresetList();
     const int index = steppedIndex (presetBox.getNumItems(), presetBox.getSelectedItemIndex(), delta);
     if (index >= 0)
         presetBox.setSelectedItemIndex (index, juce::sendNotificationSync);
@@ -206,6 +238,8 @@ void PlumoraAudioProcessorEditor::resized()
     prevButton.setBounds (layout.previousButton);
     presetBox.setBounds (layout.presetBox);
     nextButton.setBounds (layout.nextButton);
+    browse.setBounds (layout.browseButton);
+    browser->setBounds (layout.browser);
     if (content != nullptr)
         content->setBounds (layout.page);
 }
@@ -223,6 +257,11 @@ void PlumoraAudioProcessorEditor::timerCallback()
     }
     if (ticks == kDiagnosticTick && content != nullptr)
         runHitTestDiagnostic (*this, *content, hitTestDiagnosticFile());
+
+    // The browser's list changed since the menu was filled (a word typed):
+    // once per tick, not once per key.
+    if (menuOutOfDate)
+        refreshPresetList();
 
     const auto pointer = juce::Desktop::getInstance().getMainMouseSource();
     const auto at = pointer.getScreenPosition();

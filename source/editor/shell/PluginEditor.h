@@ -4,6 +4,7 @@
 #include "EditorContext.h"
 #include "editor/controls/Accessibility.h"
 #include "editor/look/PlumoraLookAndFeel.h"
+#include "editor/presets/PresetBrowser.h"
 #include "presets/PresetManager.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -41,6 +42,12 @@ public:
     juce::TextButton& modeSwitch() noexcept { return modeButton; }
     juce::TextButton& previousPresetButton() noexcept { return prevButton; }
     juce::TextButton& nextPresetButton() noexcept { return nextButton; }
+    // "Browse": the preset browser over the page. While its list is narrowed
+    // (a word typed, a menu, favourites only) the top bar's menu and arrows
+    // walk that list.
+    juce::TextButton& browseButton() noexcept { return browse; }
+    plumora::PresetBrowser& presetBrowser() noexcept { return *browser; }
+    void showBrowser (bool shouldShow);
     juce::MidiKeyboardComponent& onScreenKeyboard() noexcept { return keyboard; }
 
     // The host's display scale, limited to what a screen can show: a scale of
@@ -83,8 +90,13 @@ private:
     std::array<float, plumora::kNumParameters> lastValues {};
     std::vector<plumora::ModRouting> lastRoutings;
     std::uint32_t lastBlocks = 0;
-    juce::TextButton modeButton, prevButton { "<" }, nextButton { ">" };
+    juce::TextButton modeButton, prevButton { "<" }, nextButton { ">" }, browse { "Browse" };
     plumora::NamedComboBox presetBox;
+    // What the menu lists, in its order (the browser's list while narrowed),
+    // and whether the browser's list changed since it was filled.
+    std::vector<const plumora::PresetDocument*> menuPresets;
+    bool menuOutOfDate = false;
+    std::unique_ptr<plumora::PresetBrowser> browser;
     juce::TooltipWindow tooltips { this };
     std::unique_ptr<plumora::EditorContent> content;
 
