@@ -9,31 +9,30 @@
 #include "editor/simple/CharacterBlockComponent.h"
 #include "editor/simple/SoundMap.h"
 #include "editor/simple/TimbreLibrary.h"
-#include "simple/Timbre.h"
 #include "simple/CharacterMap.h"
 #include "simple/ResourcesFolder.h"
+#include "simple/SimpleChoices.h"
+#include "simple/Timbre.h"
 
 namespace plumora
 {
 
 SimpleEditorContent::SimpleEditorContent (EditorContext& editorContext)
     : EditorContent (editorContext),
+      simpleChoices (std::make_unique<SimpleChoices> (loadCharacterMaps (findResourcesFolder()))),
       library (std::make_unique<TimbreLibrary> (editorContext, loadTimbreLibrary (findResourcesFolder()))),
       map (std::make_unique<SoundMap> (editorContext)),
       arpStrip (std::make_unique<ArpSection> (editorContext)),
       pick (std::make_unique<PlumKnob> (editorContext, ParamID::pick_attack, "Pick"))
 {
     pick->attachToParameter();
-    // A chosen timbre hands its maps to the sound map, which maps them at once.
-    library->onTimbreSelected = [this] (const Timbre& timbre)
-    {
-        map->setTimbreMaps (timbre.brightnessMap, timbre.harshnessMap, ! restoring);
-    };
+    library->onTimbreSelected = [this] (const Timbre& timbre) { timbreChosen (timbre); };
+    map->writeSettings = [this] (const std::vector<ParameterSetting>& settings, bool byUser) { writeMapSettings (settings, byUser); };
     addAndMakeVisible (*library);
     addAndMakeVisible (*map);
     const auto resources = findResourcesFolder();
-    for (auto& characterMap : loadCharacterMaps (resources))
-        addAndMakeVisible (*blocks.emplace_back (std::make_unique<CharacterBlockComponent> (editorContext, std::move (characterMap))));
+    for (std::size_t i = 0; i < simpleChoices->size(); ++i)
+        addAndMakeVisible (*blocks.emplace_back (std::make_unique<CharacterBlockComponent> (editorContext, *simpleChoices, i)));
     if (blocks.size() < 5)
     {
         missingData.setText ("Some sound-design data is missing: reinstall Plumora to restore "
@@ -70,29 +69,72 @@ void SimpleEditorContent::currentPresetChanged (const juce::String& name)
     onMessageThread (*this, [this, name] { restoreSimpleMeta (name); });
 }
 
-// The timbre and the steps a preset was made with become the page's
-// selection, shown without being applied: the preset holds their values and
-// routings, and whatever the user changed after choosing them, so restoring
-// a preset on this page sounds exactly like loading it on the other. The
-// sound map only takes the timbre's maps.
+// A chosen timbre hands its maps to the sound map, which applies them at
+// once beneath the blocks' choices; the chosen steps' values go back wherever
+// the timbre itself wrote over them.
+void SimpleEditorContent::timbreChosen (const Timbre& timbre)
+{
+    map->setTimbreMaps (timbre.brightnessMap, timbre.harshnessMap, ! restoring);
+    if (! restoring)
+        simpleChoices->reassert (library->parametersLastWritten(), context.parameterWriter());
+    library->followSoundsWtPosition();
+}
+
+void SimpleEditorContent::writeMapSettings (const std::vector<ParameterSetting>& settings, bool byUser)
+{
+    const auto writer = context.parameterWriter();
+    if (byUser)
+    {
+        for (const auto& setting : settings)
+            writer.set (setting.id, setting.value);
+        simpleChoices->mapMoved (settings);
+    }
+    else
+    {
+        simpleChoices->mapReapplied (settings, writer);
+    }
+    library->followSoundsWtPosition();
+}
+
+void SimpleEditorContent::repaintBlocks()
+{
+    for (auto& block : blocks)
+        block->repaint();
+}
+
+// The choices a preset was made with become the page's, shown without being
+// applied: the preset holds their values and routings, and whatever the user
+// changed after choosing them, so restoring a preset on this page sounds
+// exactly like loading it on the other. The sound map only takes the
+// timbre's maps. A block whose step was saved as none keeps its own, and an
+// animation keeps running while the sound still holds its routing.
 void SimpleEditorContent::restoreSimpleMeta (const juce::String& presetName)
 {
+    const auto& routings = context.routings();
     const PresetDocument* found = nullptr;
     for (const auto* list : { &context.presets().getFactoryPresets(), &context.presets().getUserPresets() })
         for (const auto& document : *list)
             if (found == nullptr && document.name == presetName && document.simpleMeta.present)
                 found = &document;
     if (found == nullptr)
-        return;
+    {
+        simpleChoices->forgetVanished (routings);
+        return repaintBlocks();
+    }
     const auto meta = found->simpleMeta;
-    if (meta.timbreName.isNotEmpty() && meta.timbreCategory.isNotEmpty())
     {
         const juce::ScopedValueSetter<bool> quiet (restoring, true);
-        library->showByNames (meta.timbreCategory, meta.timbreName);
+        if (meta.timbreName.isNotEmpty() && meta.timbreCategory.isNotEmpty())
+            library->showByNames (meta.timbreCategory, meta.timbreName);
     }
-    for (std::size_t i = 0; i < std::min<std::size_t> (blocks.size(), meta.steps.size()); ++i)
+
+    const auto restored = std::min<std::size_t> (blocks.size(), meta.steps.size());
+    for (std::size_t i = 0; i < restored; ++i)
         if (meta.steps[i] >= 0)
-            blocks[i]->showRestoredStep (meta.steps[i]);
+            simpleChoices->restoreStep (i, meta.steps[i], routings);
+    simpleChoices->forgetVanished (routings);
+    repaintBlocks();
+    library->followSoundsWtPosition();
 }
 
 void SimpleEditorContent::recordSimpleMeta()
@@ -151,6 +193,7 @@ void SimpleEditorContent::tick()
 {
     const auto position = context.arpeggiatorPosition();
     arpStrip->updateSteps (position.step, position.length);
+    library->followSoundsWtPosition(); // the host or a preset may move the table position too
 }
 
 void SimpleEditorContent::paint (juce::Graphics& g) { g.fillAll (palette::pageSimple); }

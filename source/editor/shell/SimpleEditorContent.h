@@ -15,6 +15,9 @@ class ArpSection;
 class CharacterBlockComponent;
 class TimbreLibrary;
 class SoundMap;
+class SimpleChoices;
+struct Timbre;
+struct ParameterSetting;
 
 // The S!MPLE page: the timbre library and the sound map on top, the
 // character blocks and the arpeggiator strip below, and a bottom bar with
@@ -27,7 +30,8 @@ public:
     ~SimpleEditorContent() override;
 
     // Selects the timbre and block steps a S!MPLE preset of that name was
-    // saved with, leaving the sound as the preset made it.
+    // saved with, leaving the sound as the preset made it; the blocks then
+    // own the routings and values of what they show.
     void restoreSimpleMeta (const juce::String& presetName);
 
     // "Save": records the timbre and block steps with the save, then asks
@@ -49,6 +53,8 @@ public:
     SoundMap& soundMap() const noexcept { return *map; }
     ArpSection& arpeggiator() const noexcept { return *arpStrip; }
     const std::vector<std::unique_ptr<CharacterBlockComponent>>& characterBlocks() const noexcept { return blocks; }
+    // What the blocks and the sound map chose, and what each of them set.
+    const SimpleChoices& choices() const noexcept { return *simpleChoices; }
     // Shown when the data files gave fewer than the five blocks.
     const juce::Label& dataNote() const noexcept { return missingData; }
     PlumKnob& pickKnob() const noexcept { return *pick; }
@@ -57,7 +63,11 @@ public:
 
 private:
     void currentPresetChanged (const juce::String& name) override;
+    void timbreChosen (const Timbre&);
+    void writeMapSettings (const std::vector<ParameterSetting>&, bool byUser);
+    void repaintBlocks();
 
+    std::unique_ptr<SimpleChoices> simpleChoices;
     std::unique_ptr<TimbreLibrary> library;
     std::unique_ptr<SoundMap> map;
     std::unique_ptr<ArpSection> arpStrip;
