@@ -106,8 +106,9 @@ void SimpleEditorContent::repaintBlocks()
 // applied: the preset holds their values and routings, and whatever the user
 // changed after choosing them, so restoring a preset on this page sounds
 // exactly like loading it on the other. The sound map only takes the
-// timbre's maps. A block whose step was saved as none keeps its own, and an
-// animation keeps running while the sound still holds its routing.
+// timbre's maps. A block whose step was saved as none keeps its own; one
+// saved before animations were recorded keeps its animation while the sound
+// still holds its routing.
 void SimpleEditorContent::restoreSimpleMeta (const juce::String& presetName)
 {
     const auto& routings = context.routings();
@@ -127,11 +128,24 @@ void SimpleEditorContent::restoreSimpleMeta (const juce::String& presetName)
         if (meta.timbreName.isNotEmpty() && meta.timbreCategory.isNotEmpty())
             library->showByNames (meta.timbreCategory, meta.timbreName);
     }
+    // Saved before the point was kept: the dot where a new page starts it.
+    const auto point = meta.mapPosition.value_or (juce::Point<float> (0.5f, 0.5f));
+    map->showPosition (point.x, point.y);
+    simpleChoices->restoreMapPoint (meta.mapPosition ? map->settings() : std::vector<ParameterSetting>());
 
     const auto restored = std::min<std::size_t> (blocks.size(), meta.steps.size());
     for (std::size_t i = 0; i < restored; ++i)
         if (meta.steps[i] >= 0)
             simpleChoices->restoreStep (i, meta.steps[i], routings);
+    if (meta.animationsRecorded)
+        for (std::size_t i = 0; i < restored; ++i)
+        {
+            std::optional<ModConnection> animation;
+            for (const auto& saved : meta.animations)
+                if (saved.block == static_cast<int> (i))
+                    animation = ModConnection { saved.source, saved.target };
+            simpleChoices->restoreAnimation (i, animation, routings);
+        }
     simpleChoices->forgetVanished (routings);
     repaintBlocks();
     library->followSoundsWtPosition();
@@ -145,8 +159,15 @@ void SimpleEditorContent::recordSimpleMeta()
         meta.timbreName = timbre->name;
         meta.timbreCategory = library->selectedCategoryName();
     }
+    meta.mapPosition = juce::Point<float> (map->brightness(), map->harshness());
+    meta.animationsRecorded = true;
+    simpleChoices->forgetVanished (context.routings());
     for (std::size_t i = 0; i < std::min<std::size_t> (blocks.size(), meta.steps.size()); ++i)
+    {
         meta.steps[i] = blocks[i]->getCurrentStep();
+        if (const auto& animation = simpleChoices->block (i).animation)
+            meta.animations.push_back ({ static_cast<int> (i), animation->source, animation->target });
+    }
     context.presets().setPendingSimpleMeta (meta);
 }
 

@@ -29,9 +29,9 @@ public:
     explicit SimpleEditorContent (EditorContext& context);
     ~SimpleEditorContent() override;
 
-    // Selects the timbre and block steps a S!MPLE preset of that name was
-    // saved with, leaving the sound as the preset made it; the blocks then
-    // own the routings and values of what they show.
+    // Shows the timbre, sound map point, block steps and animations a S!MPLE
+    // preset of that name was saved with, leaving the sound as the preset
+    // made it; the blocks then own the routings and values of what they show.
     void restoreSimpleMeta (const juce::String& presetName);
 
     // "Save": records the timbre and block steps with the save, then asks
@@ -39,7 +39,8 @@ public:
     // finishSave (a taken name says so and asks again; Cancel drops what
     // was recorded).
     void savePreset();
-    // Hands the manager the timbre and steps the next save records.
+    // Hands the manager the timbre, map point, steps and animations the next
+    // save records.
     void recordSimpleMeta();
     void finishSave (int result, const juce::String& name, const juce::String& category);
     std::function<void (const juce::String& title, const juce::String& text)> showMessage;
