@@ -2,6 +2,7 @@
 
 #include "HostParameters.h"
 #include "SafeJson.h"
+#include "SimpleMetaJson.h"
 #include "ShortestDecimal.h"
 
 #include "engine/SynthEngine.h"
@@ -68,19 +69,6 @@ double asWritten (float value)
     return shortestDecimal (value, [value] (double candidate) { return static_cast<float> (candidate) == value; });
 }
 
-// A whole number as var reads one, but limited to the int range: var's own
-// conversion of a double past that range is undefined (and of a 64-bit
-// integer, a wrapped value). NaN reads as 0.
-int asInt (const juce::var& value)
-{
-    if (! (value.isDouble() || value.isInt64()))
-        return static_cast<int> (value);
-    const double number = static_cast<double> (value);
-    if (std::isnan (number))
-        return 0;
-    return static_cast<int> (std::clamp (number, static_cast<double> (std::numeric_limits<int>::min()),
-                                          static_cast<double> (std::numeric_limits<int>::max())));
-}
 } // namespace
 
 PresetDocument capturePreset (const ParameterValues& values, const SynthEngine& engine, PresetScope scope, bool skipDefaults)
@@ -170,16 +158,7 @@ juce::String presetToJson (const PresetDocument& document)
         root->setProperty ("savedFromMode", document.savedFromMode);
 
     if (document.simpleMeta.present)
-    {
-        auto* meta = new juce::DynamicObject();
-        meta->setProperty ("timbreName", document.simpleMeta.timbreName);
-        meta->setProperty ("timbreCategory", document.simpleMeta.timbreCategory);
-        juce::Array<juce::var> steps;
-        for (const int step : document.simpleMeta.steps)
-            steps.add (step);
-        meta->setProperty ("blockSteps", steps);
-        root->setProperty ("simpleMeta", juce::var (meta));
-    }
+        root->setProperty ("simpleMeta", simpleMetaToJson (document.simpleMeta));
 
     return juce::JSON::toString (json, true, 15);
 }
@@ -196,7 +175,7 @@ PresetDocument presetFromJson (const juce::String& text)
     const auto get = [root] (const char* key) { return root->getProperty (key); };
 
     document.name = get ("name").toString();
-    document.version = root->hasProperty ("version") ? asInt (get ("version")) : 0;
+    document.version = root->hasProperty ("version") ? intFrom (get ("version")) : 0;
     document.scope = scopeFromId (get ("scope").toString());
     document.effectTarget = get ("effectTarget").toString();
 
@@ -245,15 +224,8 @@ PresetDocument presetFromJson (const juce::String& text)
         document.mpeEnabled = static_cast<bool> (get ("mpeEnabled"));
     document.savedFromMode = get ("savedFromMode").toString();
 
-    if (auto* meta = get ("simpleMeta").getDynamicObject())
-    {
-        document.simpleMeta.present = true;
-        document.simpleMeta.timbreName = meta->getProperty ("timbreName").toString();
-        document.simpleMeta.timbreCategory = meta->getProperty ("timbreCategory").toString();
-        if (const auto* steps = meta->getProperty ("blockSteps").getArray())
-            for (int i = 0; i < juce::jmin (steps->size(), 5); ++i)
-                document.simpleMeta.steps[static_cast<std::size_t> (i)] = asInt (steps->getReference (i));
-    }
+    if (get ("simpleMeta").getDynamicObject() != nullptr)
+        document.simpleMeta = simpleMetaFromJson (get ("simpleMeta"));
     return document;
 }
 

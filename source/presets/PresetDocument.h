@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -20,12 +21,25 @@ struct PresetTags
     juce::StringArray character;
 };
 
-// What the S!MPLE page needs to show a preset as it was saved there.
+// What the S!MPLE page needs to show a preset as it was saved there. The
+// sound map's point and the animations came later: older presets have
+// neither, and older readers skip them.
 struct SimpleMeta
 {
     bool present = false;
     juce::String timbreName, timbreCategory;
     std::array<int, 5> steps { -1, -1, -1, -1, -1 };
+    std::optional<juce::Point<float>> mapPosition {}; // brightness, harshness, each 0 ... 1
+
+    // A block that animates, with the routing its animation added.
+    struct Animation
+    {
+        int block = 0;
+        ModSourceID source = ModSourceID::lfo1;
+        ParamID target = ParamID::filt_cutoff;
+    };
+    bool animationsRecorded = false; // false: saved before animations were
+    std::vector<Animation> animations {};
 };
 
 // A whole sound or one slice of it, as stored in a ".pmpreset" file.

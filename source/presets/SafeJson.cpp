@@ -1,5 +1,6 @@
 #include "SafeJson.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -251,6 +252,17 @@ double numberFromText (const juce::String& text)
 double doubleFrom (const juce::var& value)
 {
     return value.isString() ? numberFromText (value.toString()) : static_cast<double> (value);
+}
+
+int intFrom (const juce::var& value)
+{
+    if (! (value.isDouble() || value.isInt64()))
+        return static_cast<int> (value);
+    const double number = static_cast<double> (value);
+    if (std::isnan (number))
+        return 0;
+    return static_cast<int> (std::clamp (number, static_cast<double> (std::numeric_limits<int>::min()),
+                                          static_cast<double> (std::numeric_limits<int>::max())));
 }
 
 juce::var parseJsonSafely (const juce::String& text, int deepestNesting)

@@ -27,4 +27,9 @@ double numberFromText (const juce::String& text);
 // numberFromText. For everything read from a file or a host state chunk.
 double doubleFrom (const juce::var& value);
 
+// A whole number as var reads one, but limited to the int range: var's own
+// conversion of a double past that range is undefined (and of a 64-bit
+// integer, a wrapped value). NaN reads as 0.
+int intFrom (const juce::var& value);
+
 } // namespace plumora

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <optional>
 
 namespace plumora
 {
@@ -55,53 +54,24 @@ bool isUsedAsSource (const std::vector<ModRouting>& routings, ModSourceID source
     return std::any_of (routings.begin(), routings.end(), [source] (const ModRouting& routing) { return routing.source == source; });
 }
 
-std::optional<LfoParameters> firstFreeLfo (const std::vector<ModRouting>& routings)
+bool isEnvelope (ModSourceID source) noexcept { return source == ModSourceID::modenv1 || source == ModSourceID::modenv2; }
+
+template <class Container, class Value>
+bool contains (const Container& container, const Value& value)
 {
+    return std::find (container.begin(), container.end(), value) != container.end();
+}
+
+// The sources that may animate target, in the order they are tried.
+std::vector<ModSourceID> candidateSources (ParamID target)
+{
+    std::vector<ModSourceID> sources;
+    if (target == ParamID::filt_reso)
+        for (const auto& envelope : kEnvelopes)
+            sources.push_back (envelope.source);
     for (const auto& lfo : kLfos)
-        if (! isUsedAsSource (routings, lfo.source))
-            return lfo;
-    return std::nullopt;
-}
-
-bool isMapParameter (const CharacterMapState& state, int target)
-{
-    return std::any_of (state.mapParameters.begin(), state.mapParameters.end(),
-                        [target] (ParamID id) { return index (id) == target; });
-}
-
-// Walks the engine's list and drops the routings matching a step routing's
-// source and target.
-void removeConnections (std::vector<ModRouting>& routings, const std::vector<StepRouting>& added)
-{
-    routings.erase (std::remove_if (routings.begin(), routings.end(), [&added] (const ModRouting& routing)
-    {
-        return std::any_of (added.begin(), added.end(), [&routing] (const StepRouting& step)
-        {
-            return routing.source == step.source && routing.target == index (step.target);
-        });
-    }), routings.end());
-}
-
-void removeRoutingsOntoMap (std::vector<ModRouting>& routings, const CharacterMapState& state)
-{
-    routings.erase (std::remove_if (routings.begin(), routings.end(),
-                                    [&state] (const ModRouting& routing) { return isMapParameter (state, routing.target); }),
-                    routings.end());
-}
-
-// One hand-over for the whole edit, and none when it changed nothing.
-void publishIfChanged (ModMatrix& matrix, std::vector<ModRouting> routings)
-{
-    if (routings.size() != matrix.routings().size())
-        matrix.replaceRoutings (std::move (routings));
-}
-
-ParamID animationTarget (const CharacterMapState& state)
-{
-    for (const auto id : state.mapParameters) // ascending
-        if (std::find (kPreferredAnimationTargets.begin(), kPreferredAnimationTargets.end(), id) != kPreferredAnimationTargets.end())
-            return id;
-    return state.mapParameters.front();
+        sources.push_back (lfo.source);
+    return sources;
 }
 } // namespace
 
@@ -115,108 +85,72 @@ CharacterMapState::CharacterMapState (CharacterMap characterMap)
     mapParameters.erase (std::unique (mapParameters.begin(), mapParameters.end()), mapParameters.end());
 }
 
-void applyStep (CharacterMapState& state, int stepIndex, const ParameterWriter& writer)
+ParamID animationTarget (const CharacterMapState& state)
 {
-    if (stepIndex < 0 || stepIndex >= static_cast<int> (state.map.steps.size()))
-        return;
-
-    auto& matrix = writer.engine().modMatrix();
-    auto routings = matrix.routings();
-    removeConnections (routings, state.addedRoutings);
-    // A connection the step makes replaces one already there (a preset's own,
-    // or one made by hand) rather than doubling its depth.
-    const auto& step = state.map.steps[static_cast<std::size_t> (stepIndex)];
-    removeConnections (routings, step.routings);
-    state.addedRoutings.clear();
-    state.currentStep = stepIndex;
-
-    for (const auto& setting : step.params)
-        writer.set (setting.id, setting.value);
-
-    for (const auto& routing : step.routings)
-    {
-        routings.push_back ({ routing.source, index (routing.target), routing.depth, routing.scope, false });
-        state.addedRoutings.push_back (routing);
-    }
-    matrix.replaceRoutings (std::move (routings));
+    for (const auto id : state.mapParameters) // ascending
+        if (contains (kPreferredAnimationTargets, id))
+            return id;
+    return state.mapParameters.front();
 }
 
-void restoreStep (CharacterMapState& state, int stepIndex)
+std::vector<ParameterSetting> animationSettings (ModSourceID source, ParamID target)
 {
-    if (stepIndex < 0 || stepIndex >= static_cast<int> (state.map.steps.size()))
-        return;
-    state.currentStep = stepIndex;
-    state.addedRoutings = state.map.steps[static_cast<std::size_t> (stepIndex)].routings;
+    for (const auto& envelope : kEnvelopes)
+        if (envelope.source == source)
+            return { { envelope.attack, kResonanceAttackSeconds } };
+    for (const auto& lfo : kLfos)
+        if (lfo.source == source)
+            return { { lfo.rate, lfoRecipeFor (target).rateHz }, { lfo.depth, kAnimationLfoDepth } };
+    return {};
 }
 
-void resetMap (CharacterMapState& state, const ParameterWriter& writer)
+std::optional<AnimationPlan> planAnimation (ParamID target, const std::vector<ModRouting>& routings, const std::vector<ModSourceID>& avoid)
 {
-    state.currentStep = -1;
-    state.animating = false;
-
-    auto& matrix = writer.engine().modMatrix();
-    auto routings = matrix.routings();
-    removeConnections (routings, state.addedRoutings);
-    state.addedRoutings.clear();
-    removeRoutingsOntoMap (routings, state);
-    publishIfChanged (matrix, std::move (routings));
-
-    for (const auto id : state.mapParameters)
-        writer.setToDefault (id);
+    const auto candidates = candidateSources (target);
+    for (const bool takeAvoided : { false, true })
+        for (const auto source : candidates)
+        {
+            if (isUsedAsSource (routings, source) || contains (avoid, source) != takeAvoided)
+                continue;
+            AnimationPlan plan;
+            // Resonance moves by half its range whichever source drives it;
+            // an envelope acts per voice, at each note's start.
+            const float depth = target == ParamID::filt_reso ? kResonanceDepth : lfoRecipeFor (target).depth;
+            plan.routing = { source, target, depth, isEnvelope (source) ? ModScope::per_voice : ModScope::global };
+            plan.settings = animationSettings (source, target);
+            return plan;
+        }
+    return std::nullopt;
 }
 
-void toggleAnimation (CharacterMapState& state, const ParameterWriter& writer)
+std::vector<ModSourceID> sourcesUsedBy (const CharacterMapState& state)
 {
-    if (state.animating)
-    {
-        auto& matrix = writer.engine().modMatrix();
-        auto routings = matrix.routings();
-        removeRoutingsOntoMap (routings, state);
-        publishIfChanged (matrix, std::move (routings));
-        state.animating = false;
-        return;
-    }
-
-    if (! state.mapParameters.empty())
-        state.animating = startAnimation (animationTarget (state), writer);
+    std::vector<ModSourceID> sources;
+    for (const auto& step : state.map.steps)
+        for (const auto& routing : step.routings)
+            sources.push_back (routing.source);
+    for (const auto& lfo : kLfos)
+        if (contains (state.mapParameters, lfo.rate) || contains (state.mapParameters, lfo.depth))
+            sources.push_back (lfo.source);
+    for (const auto& envelope : kEnvelopes)
+        if (contains (state.mapParameters, envelope.attack))
+            sources.push_back (envelope.source);
+    return sources;
 }
 
 bool startAnimation (ParamID target, const ParameterWriter& writer)
 {
     auto& matrix = writer.engine().modMatrix();
-    const auto routings = matrix.routings();
-
+    const auto plan = planAnimation (target, matrix.routings());
+    if (! plan)
+        return false;
     // The source's settings go through the host parameters too: the next
     // block's parameter push would otherwise put back the host's values
     // (an LFO depth of 0 would leave the routing moving nothing).
-    if (target == ParamID::filt_reso)
-    {
-        for (const auto& envelope : kEnvelopes)
-            if (! isUsedAsSource (routings, envelope.source))
-            {
-                writer.set (envelope.attack, kResonanceAttackSeconds);
-                matrix.addRouting (envelope.source, index (target), kResonanceDepth, ModScope::per_voice, false);
-                return true;
-            }
-        // Both envelopes are busy: a free LFO, set moving like any other
-        // animation's (at a depth of 0 it would move nothing).
-        if (const auto lfo = firstFreeLfo (routings))
-        {
-            writer.set (lfo->rate, lfoRecipeFor (target).rateHz);
-            writer.set (lfo->depth, kAnimationLfoDepth);
-            matrix.addRouting (lfo->source, index (target), kResonanceDepth, ModScope::global, false);
-            return true;
-        }
-        return false;
-    }
-
-    const auto lfo = firstFreeLfo (routings);
-    if (! lfo)
-        return false;
-    const auto recipe = lfoRecipeFor (target);
-    writer.set (lfo->rate, recipe.rateHz);
-    writer.set (lfo->depth, kAnimationLfoDepth);
-    matrix.addRouting (lfo->source, index (target), recipe.depth, ModScope::global, false);
+    for (const auto& setting : plan->settings)
+        writer.set (setting.id, setting.value);
+    const auto& routing = plan->routing;
+    matrix.addRouting (routing.source, index (routing.target), routing.depth, routing.scope, false);
     return true;
 }
 

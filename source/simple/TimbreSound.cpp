@@ -44,6 +44,14 @@ std::vector<ParamID> applyTimbre (const Timbre& timbre, const std::vector<ParamI
     return extraParamIds (timbre);
 }
 
+std::vector<ParamID> parametersTimbreSets (const Timbre& timbre)
+{
+    std::vector<ParamID> ids { ParamID::osc1_wt_pos, ParamID::sub_level, ParamID::noise_level, ParamID::osc2_level };
+    for (const auto extra : extraParamIds (timbre))
+        ids.push_back (extra);
+    return ids;
+}
+
 std::vector<ParamID> extraParamIds (const Timbre& timbre)
 {
     std::vector<ParamID> ids;

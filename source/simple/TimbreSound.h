@@ -36,4 +36,7 @@ std::vector<ParamID> applyTimbre (const Timbre& timbre, const std::vector<ParamI
 // without applying anything.
 std::vector<ParamID> extraParamIds (const Timbre& timbre);
 
+// Every parameter applying the timbre sets: its levels and its extras.
+std::vector<ParamID> parametersTimbreSets (const Timbre& timbre);
+
 } // namespace plumora

@@ -1,4 +1,5 @@
 #include "simple/CharacterMapState.h"
+#include "simple/SimpleChoices.h"
 #include "support/Spectrum.h"
 #include "SimpleTestSupport.h"
 
@@ -20,6 +21,14 @@ CharacterMapState mapState (std::vector<CharacterStep> steps)
     return CharacterMapState (CharacterMap { "Test", std::move (steps), -1 });
 }
 
+// A page of one block on the map.
+SimpleChoices block (std::vector<CharacterStep> steps)
+{
+    std::vector<CharacterMap> maps;
+    maps.push_back ({ "Test", std::move (steps), -1 });
+    return SimpleChoices (std::move (maps));
+}
+
 // The engine's routings as (source, target) pairs, in list order.
 std::vector<std::pair<ModSourceID, int>> connections (const std::vector<ModRouting>& routings)
 {
@@ -37,9 +46,9 @@ struct SimpleCharacterMapState : plumora::test::ProcessorFixture
     ModMatrix& matrix() { return processor.engine().modMatrix(); }
 
     // A tone-like map: two steps on cutoff and resonance, each with routings.
-    CharacterMapState toneLike()
+    SimpleChoices toneLike()
     {
-        return mapState ({
+        return block ({
             step ({ { ParamID::filt_cutoff, 2000.0f }, { ParamID::filt_reso, 0.3f } },
                   { { ModSourceID::lfo1, ParamID::filt_cutoff, 0.5f, ModScope::global },
                     { ModSourceID::modenv1, ParamID::filt_reso, 0.4f, ModScope::per_voice } }),
@@ -55,18 +64,18 @@ TEST_F (SimpleCharacterMapState, ParametersAreTheSortedUnionOfEveryStepsParamete
                                    step ({ { ParamID::osc1_wt_pos, 0.2f }, { ParamID::reverb_mix, 0.3f } }), {} });
     EXPECT_EQ (state.mapParameters, (std::vector<ParamID> { ParamID::osc1_wt_pos, ParamID::filt_cutoff, ParamID::reverb_mix }));
     EXPECT_EQ (state.currentStep, -1);
-    EXPECT_FALSE (state.animating);
+    EXPECT_FALSE (state.animating());
 }
 
 TEST_F (SimpleCharacterMapState, AStepReplacesOnlyTheRoutingsThePreviousStepAdded)
 {
     matrix().addRouting (ModSourceID::lfo3, index (ParamID::master_vol), 0.2f, ModScope::global, false);
     matrix().addRouting (ModSourceID::macro2, index (ParamID::osc2_pan), 0.2f, ModScope::global, false);
-    auto state = toneLike();
+    auto choices = toneLike();
     const std::vector<std::pair<ModSourceID, int>> handMade { { ModSourceID::lfo3, index (ParamID::master_vol) },
                                                               { ModSourceID::macro2, index (ParamID::osc2_pan) } };
 
-    applyStep (state, 0, writer);
+    choices.applyStep (0, 0, writer);
     auto expected = handMade;
     expected.insert (expected.end(), { { ModSourceID::lfo1, cutoff }, { ModSourceID::modenv1, index (ParamID::filt_reso) } });
     EXPECT_EQ (connections (routings()), expected);
@@ -74,20 +83,20 @@ TEST_F (SimpleCharacterMapState, AStepReplacesOnlyTheRoutingsThePreviousStepAdde
     EXPECT_FLOAT_EQ (routings()[3].depth, 0.4f);
     EXPECT_FALSE (routings()[3].audioRate);
 
-    applyStep (state, 1, writer);
+    choices.applyStep (0, 1, writer);
     expected = handMade;
     expected.push_back ({ ModSourceID::lfo2, index (ParamID::osc1_wt_pos) });
     EXPECT_EQ (connections (routings()), expected);
 
-    applyStep (state, 1, writer); // the same step again: no duplicates
+    choices.applyStep (0, 1, writer); // the same step again: no duplicates
     EXPECT_EQ (connections (routings()), expected);
-    EXPECT_EQ (state.currentStep, 1);
-    EXPECT_EQ (state.addedRoutings.size(), 1u);
+    EXPECT_EQ (choices.block (0).currentStep, 1);
+    EXPECT_EQ (choices.routingClaims().heldBy (ClaimHolder::stepOf (0)).size(), 1u);
 
     for (const int outside : { -1, 2, 1000 })
     {
-        applyStep (state, outside, writer);
-        EXPECT_EQ (state.currentStep, 1);
+        choices.applyStep (0, outside, writer);
+        EXPECT_EQ (choices.block (0).currentStep, 1);
         EXPECT_EQ (connections (routings()), expected);
     }
 
@@ -98,41 +107,50 @@ TEST_F (SimpleCharacterMapState, AStepReplacesOnlyTheRoutingsThePreviousStepAdde
 }
 
 // A preset made on this page already holds its steps' routings: stepping
-// there again must not list them twice (doubling their depth).
-TEST_F (SimpleCharacterMapState, AStepReplacesARoutingOfTheSameConnectionInsteadOfAddingASecond)
+// there again must not list them twice (doubling their depth). The routing
+// the step took over was not the block's: its reset puts it back.
+TEST_F (SimpleCharacterMapState, AStepTakesOverARoutingOfTheSameConnectionAndItsResetGivesItBack)
 {
-    matrix().addRouting (ModSourceID::lfo1, cutoff, 0.9f, ModScope::per_voice, false);     // same connection as step 0's
+    matrix().addRouting (ModSourceID::lfo1, cutoff, 0.9f, ModScope::per_voice, false);                  // same connection as step 0's
     matrix().addRouting (ModSourceID::lfo1, index (ParamID::filt_reso), 0.2f, ModScope::global, false); // same source, other target
-    auto state = toneLike();
+    auto choices = toneLike();
 
-    applyStep (state, 0, writer);
-    const std::vector<std::pair<ModSourceID, int>> expected { { ModSourceID::lfo1, index (ParamID::filt_reso) },
-                                                              { ModSourceID::lfo1, cutoff },
+    choices.applyStep (0, 0, writer);
+    const std::vector<std::pair<ModSourceID, int>> expected { { ModSourceID::lfo1, cutoff },
+                                                              { ModSourceID::lfo1, index (ParamID::filt_reso) },
                                                               { ModSourceID::modenv1, index (ParamID::filt_reso) } };
     EXPECT_EQ (connections (routings()), expected);
-    EXPECT_FLOAT_EQ (routings()[1].depth, 0.5f) << "the step's depth and scope";
-    EXPECT_EQ (routings()[1].scope, ModScope::global);
+    EXPECT_FLOAT_EQ (routings()[0].depth, 0.5f) << "the step's depth and scope";
+    EXPECT_EQ (routings()[0].scope, ModScope::global);
+
+    choices.reset (0, writer);
+    ASSERT_EQ (connections (routings()), (std::vector<std::pair<ModSourceID, int>> { { ModSourceID::lfo1, cutoff },
+                                                                                    { ModSourceID::lfo1, index (ParamID::filt_reso) } }));
+    EXPECT_FLOAT_EQ (routings()[0].depth, 0.9f) << "the hand-made routing as it was";
+    EXPECT_EQ (routings()[0].scope, ModScope::per_voice);
 }
 
-TEST_F (SimpleCharacterMapState, ResetRemovesStepAndHandMadeRoutingsOntoMapParametersAndRestoresDefaults)
+TEST_F (SimpleCharacterMapState, ResetRemovesWhatTheBlockAddedKeepsHandMadeRoutingsAndRestoresDefaults)
 {
-    auto state = toneLike();
-    applyStep (state, 0, writer);
+    auto choices = toneLike();
+    choices.applyStep (0, 0, writer);
     matrix().addRouting (ModSourceID::macro1, cutoff, 0.3f, ModScope::global, false);                   // by hand, onto the map
     matrix().addRouting (ModSourceID::lfo3, index (ParamID::master_vol), 0.2f, ModScope::global, false); // by hand, elsewhere
-    toggleAnimation (state, writer);
-    ASSERT_TRUE (state.animating);
+    choices.toggleAnimation (0, writer);
+    ASSERT_TRUE (choices.block (0).animating());
+    EXPECT_EQ (routings().back().source, ModSourceID::lfo4) << "LFO1 and LFO2 are the steps', LFO3 the hand-made one's";
 
-    resetMap (state, writer);
-    EXPECT_EQ (state.currentStep, -1);
-    EXPECT_FALSE (state.animating);
-    EXPECT_TRUE (state.addedRoutings.empty());
-    EXPECT_EQ (connections (routings()), (std::vector<std::pair<ModSourceID, int>> { { ModSourceID::lfo3, index (ParamID::master_vol) } }));
+    choices.reset (0, writer);
+    EXPECT_EQ (choices.block (0).currentStep, -1);
+    EXPECT_FALSE (choices.block (0).animating());
+    EXPECT_TRUE (choices.routingClaims().heldBy (ClaimHolder::stepOf (0)).empty());
+    EXPECT_EQ (connections (routings()), (std::vector<std::pair<ModSourceID, int>> { { ModSourceID::macro1, cutoff },
+                                                                                    { ModSourceID::lfo3, index (ParamID::master_vol) } }));
 
     render (0.02);
-    for (const auto id : state.mapParameters)
+    for (const auto id : { ParamID::filt_cutoff, ParamID::filt_reso, ParamID::lfo4_rate, ParamID::lfo4_depth })
     {
-        EXPECT_EQ (hostValue (id), parameterSpec (id).defaultValue) << parameterSpec (id).id;
+        EXPECT_EQ (hostValue (id), parameterSpec (id).defaultValue) << parameterSpec (id).id << ": the map's and the animation's";
         EXPECT_EQ (engineValue (id), parameterSpec (id).defaultValue) << parameterSpec (id).id;
     }
 }
@@ -144,6 +162,7 @@ TEST_F (SimpleCharacterMapState, AnimationPicksTheMapsMainParameterAndItsRecipe)
         std::vector<ParamID> parameters;
         ParamID target;
         float rate, depth;
+        ModSourceID source = ModSourceID::lfo1;
     };
     const Case cases[] = {
         { { ParamID::reverb_mix, ParamID::filt_cutoff }, ParamID::filt_cutoff, 2.0f, 0.5f },     // lower index first
@@ -152,8 +171,10 @@ TEST_F (SimpleCharacterMapState, AnimationPicksTheMapsMainParameterAndItsRecipe)
         { { ParamID::reverb_size, ParamID::reverb_mix }, ParamID::reverb_mix, 1.0f, 0.4f },
         { { ParamID::amp_attack, ParamID::osc1_unison }, ParamID::osc1_unison, 1.0f, 0.4f },     // no preferred one: the first
         { { ParamID::master_vol }, ParamID::master_vol, 1.0f, 0.3f },
-        { { ParamID::osc2_tune, ParamID::lfo1_rate }, ParamID::osc2_tune, 5.0f, 0.05f },
+        // The map sets LFO1's rate: its own steps would move an animation on LFO1.
+        { { ParamID::osc2_tune, ParamID::lfo1_rate }, ParamID::osc2_tune, 5.0f, 0.05f, ModSourceID::lfo2 },
     };
+    constexpr ParamID rates[] = { ParamID::lfo1_rate, ParamID::lfo2_rate }, depths[] = { ParamID::lfo1_depth, ParamID::lfo2_depth };
     for (const auto& c : cases)
     {
         SCOPED_TRACE (parameterSpec (c.target).id);
@@ -161,26 +182,28 @@ TEST_F (SimpleCharacterMapState, AnimationPicksTheMapsMainParameterAndItsRecipe)
         std::vector<ParameterSetting> params;
         for (const auto id : c.parameters)
             params.push_back ({ id, parameterSpec (id).defaultValue });
-        auto state = mapState ({ step (params) });
+        auto choices = block ({ step (params) });
+        const auto lfo = static_cast<std::size_t> (c.source);
 
-        toggleAnimation (state, writer);
-        EXPECT_TRUE (state.animating);
+        choices.toggleAnimation (0, writer);
+        EXPECT_TRUE (choices.block (0).animating());
         ASSERT_EQ (routings().size(), 1u);
-        EXPECT_EQ (routings()[0].source, ModSourceID::lfo1);
+        EXPECT_EQ (routings()[0].source, c.source);
         EXPECT_EQ (routings()[0].target, index (c.target));
         EXPECT_FLOAT_EQ (routings()[0].depth, c.depth);
         EXPECT_EQ (routings()[0].scope, ModScope::global);
-        EXPECT_FLOAT_EQ (hostValue (ParamID::lfo1_rate), c.rate);
-        EXPECT_EQ (hostValue (ParamID::lfo1_depth), 1.0f);
+        EXPECT_FLOAT_EQ (hostValue (rates[lfo]), c.rate);
+        EXPECT_EQ (hostValue (depths[lfo]), 1.0f);
 
-        toggleAnimation (state, writer);
-        EXPECT_FALSE (state.animating);
+        choices.toggleAnimation (0, writer);
+        EXPECT_FALSE (choices.block (0).animating());
         EXPECT_TRUE (routings().empty());
+        EXPECT_EQ (hostValue (depths[lfo]), parameterSpec (depths[lfo]).defaultValue) << "stopping leaves the LFO as it found it";
     }
 
-    auto empty = mapState ({ step ({}) });
-    toggleAnimation (empty, writer);
-    EXPECT_FALSE (empty.animating) << "a map without parameters has nothing to animate";
+    auto empty = block ({ step ({}) });
+    empty.toggleAnimation (0, writer);
+    EXPECT_FALSE (empty.block (0).animating()) << "a map without parameters has nothing to animate";
     EXPECT_TRUE (routings().empty());
 }
 
@@ -197,16 +220,16 @@ TEST_F (SimpleCharacterMapState, AnimationTakesTheLowestFreeSourceAndGivesUpWhen
     matrix().addRouting (ModSourceID::lfo4, index (ParamID::osc1_pan), 0.1f, ModScope::global, false);
     const auto before = connections (routings());
     const float lfoRate = hostValue (ParamID::lfo4_rate);
-    auto tone = mapState ({ step ({ { ParamID::filt_cutoff, 3000.0f } }) });
-    toggleAnimation (tone, writer);
-    EXPECT_FALSE (tone.animating);
+    auto tone = block ({ step ({ { ParamID::filt_cutoff, 3000.0f } }) });
+    tone.toggleAnimation (0, writer);
+    EXPECT_FALSE (tone.block (0).animating());
     EXPECT_EQ (connections (routings()), before);
     EXPECT_EQ (hostValue (ParamID::lfo4_rate), lfoRate);
 
     // A resonance map still animates through a free mod envelope, per voice.
-    auto resonance = mapState ({ step ({ { ParamID::filt_reso, 0.2f } }) });
-    toggleAnimation (resonance, writer);
-    EXPECT_TRUE (resonance.animating);
+    auto resonance = block ({ step ({ { ParamID::filt_reso, 0.2f } }) });
+    resonance.toggleAnimation (0, writer);
+    EXPECT_TRUE (resonance.block (0).animating());
     EXPECT_EQ (routings().back().source, ModSourceID::modenv1);
     EXPECT_EQ (routings().back().target, index (ParamID::filt_reso));
     EXPECT_FLOAT_EQ (routings().back().depth, 0.5f);
@@ -239,18 +262,52 @@ TEST_F (SimpleCharacterMapState, ResonanceFallsBackToAFreeLfoAndSetsItMoving)
     EXPECT_FLOAT_EQ (hostValue (ParamID::lfo2_depth), 1.0f);
 }
 
-TEST_F (SimpleCharacterMapState, StoppingRemovesEveryRoutingOntoTheMapsParameters)
+// Sources the page's steps use are the animation's last resort: the LFO a
+// movement map drives, the envelopes a punch map shapes.
+TEST_F (SimpleCharacterMapState, AnAnimationKeepsOffSourcesTheStepsUseWhileAnotherIsFree)
 {
-    auto state = toneLike();
-    applyStep (state, 0, writer); // LFO1 onto cutoff, ModEnv1 onto resonance
-    matrix().addRouting (ModSourceID::lfo4, index (ParamID::master_vol), 0.2f, ModScope::global, false);
-    toggleAnimation (state, writer);
-    ASSERT_TRUE (state.animating);
-    EXPECT_EQ (routings().back().source, ModSourceID::lfo2) << "LFO1 is the step's";
+    struct Case
+    {
+        const char* what;
+        std::vector<ModSourceID> busy;
+        ModSourceID expected;
+    };
+    const Case cases[] = {
+        { "LFO1 and both envelopes are the steps'", {}, ModSourceID::lfo2 },
+        { "other LFOs busy", { ModSourceID::lfo2, ModSourceID::lfo3, ModSourceID::lfo4 }, ModSourceID::lfo1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        std::vector<ModRouting> busy;
+        for (const auto source : c.busy)
+            busy.push_back ({ source, index (ParamID::osc1_pan), 0.1f, ModScope::global, false });
+        matrix().replaceRoutings (busy);
+        std::vector<CharacterMap> maps;
+        maps.push_back ({ "Tone", { step ({ { ParamID::filt_cutoff, 3000.0f } }) }, -1 });
+        maps.push_back ({ "Movement", { step ({ { ParamID::lfo1_rate, 1.0f } }) }, -1 });
+        maps.push_back ({ "Punch", { step ({}, { { ModSourceID::modenv1, ParamID::filt_cutoff, 0.3f, ModScope::per_voice } }) }, -1 });
+        SimpleChoices choices (std::move (maps));
+        choices.toggleAnimation (0, writer);
+        ASSERT_TRUE (choices.block (0).animating());
+        EXPECT_EQ (choices.block (0).animation->source, c.expected);
+    }
+}
 
-    toggleAnimation (state, writer);
-    EXPECT_FALSE (state.animating);
-    EXPECT_EQ (connections (routings()), (std::vector<std::pair<ModSourceID, int>> { { ModSourceID::lfo4, index (ParamID::master_vol) } }));
+TEST_F (SimpleCharacterMapState, StoppingRemovesOnlyTheAnimationsRouting)
+{
+    auto choices = toneLike();
+    choices.applyStep (0, 0, writer); // LFO1 onto cutoff, ModEnv1 onto resonance
+    matrix().addRouting (ModSourceID::lfo4, index (ParamID::master_vol), 0.2f, ModScope::global, false);
+    matrix().addRouting (ModSourceID::macro1, cutoff, 0.2f, ModScope::global, false);
+    const auto before = connections (routings());
+    choices.toggleAnimation (0, writer);
+    ASSERT_TRUE (choices.block (0).animating());
+    EXPECT_EQ (routings().back().source, ModSourceID::lfo3) << "LFO1 and LFO2 are the steps', LFO4 the hand-made one's";
+
+    choices.toggleAnimation (0, writer);
+    EXPECT_FALSE (choices.block (0).animating());
+    EXPECT_EQ (connections (routings()), before) << "the step's and the hand-made routings onto the map stay";
 }
 
 // The animation's source settings survive the next block's parameter push:
@@ -264,11 +321,11 @@ TEST_F (SimpleCharacterMapState, AnAnimatedBlockMovesItsTargetInRenderedAudio)
         writer.set (ParamID::chorus_bypass, 1.0f);
         writer.set (ParamID::osc1_unison, 1.0f); // one bright voice: no unison beating
         writer.set (ParamID::osc1_wt_pos, 1.0f);
-        auto tone = mapState ({ step ({ { ParamID::filt_cutoff, 2000.0f } }) });
-        applyStep (tone, 0, writer);
+        auto tone = block ({ step ({ { ParamID::filt_cutoff, 2000.0f } }) });
+        tone.applyStep (0, 0, writer);
         EXPECT_EQ (hostValue (ParamID::lfo1_depth), 0.0f);
         if (animate)
-            toggleAnimation (tone, writer);
+            tone.toggleAnimation (0, writer);
 
         const auto signal = render (1.2, noteOn (57));
         std::vector<double> levels;
@@ -296,9 +353,9 @@ TEST_F (SimpleCharacterMapState, AnAnimatedBlockMovesItsTargetInRenderedAudio)
 
 TEST_F (SimpleCharacterMapState, TheResonanceEnvelopesAttackSurvivesTheParameterPush)
 {
-    auto resonance = mapState ({ step ({ { ParamID::filt_reso, 0.4f } }) });
-    toggleAnimation (resonance, writer);
-    ASSERT_TRUE (resonance.animating);
+    auto resonance = block ({ step ({ { ParamID::filt_reso, 0.4f } }) });
+    resonance.toggleAnimation (0, writer);
+    ASSERT_TRUE (resonance.block (0).animating());
     render (0.05);
     EXPECT_FLOAT_EQ (hostValue (ParamID::modenv1_attack), 0.3f);
     EXPECT_FLOAT_EQ (engineValue (ParamID::modenv1_attack), 0.3f);

@@ -4,7 +4,7 @@
 
 #include "engine/ModMatrix.h"
 #include "simple/CharacterMap.h"
-#include "simple/CharacterMapState.h"
+#include "simple/SimpleChoices.h"
 #include "simple/Timbre.h"
 #include "simple/TimbreSound.h"
 #include "SimpleTestSupport.h"
@@ -104,11 +104,9 @@ TEST (FactorySimplePresets, TheirTimbreAndStepsAppliedOverThemChangeNothing)
         const ParameterWriter writer (processor->engine(), processor->parameters());
         WavetableCache cache;
         applyTimbre (*timbre, {}, cache, writer);
+        SimpleChoices choices (maps);
         for (std::size_t block = 0; block < maps.size(); ++block)
-        {
-            CharacterMapState state (maps[block]);
-            applyStep (state, document.simpleMeta.steps[block], writer);
-        }
+            choices.applyStep (block, document.simpleMeta.steps[block], writer);
 
         const auto changed = differences (loaded, snapshotOf (*processor));
         std::printf ("%-18s %s\n%s", document.name.toRawUTF8(), changed.empty() ? "unchanged" : "changed:", changed.c_str());

@@ -2,7 +2,7 @@
 // real processor: every step moves its dimension further than the one before.
 
 #include "simple/CharacterMap.h"
-#include "simple/CharacterMapState.h"
+#include "simple/SimpleChoices.h"
 #include "support/Spectrum.h"
 #include "SimpleTestSupport.h"
 
@@ -169,8 +169,8 @@ TEST (SimpleShippedMapSound, EveryStepTakesItsDimensionFurtherInRenderedAudio)
         {
             auto synth = std::make_unique<SimpleSynth>(); // a fresh sound for every step: no tails carried over
             m.prepare (*synth);
-            CharacterMapState state (*map);
-            applyStep (state, s, synth->writer);
+            SimpleChoices choices ({ *map });
+            choices.applyStep (0, s, synth->writer);
             values.push_back (m.measure (*synth));
         }
 

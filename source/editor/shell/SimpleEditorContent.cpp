@@ -9,15 +9,17 @@
 #include "editor/simple/CharacterBlockComponent.h"
 #include "editor/simple/SoundMap.h"
 #include "editor/simple/TimbreLibrary.h"
-#include "simple/Timbre.h"
 #include "simple/CharacterMap.h"
 #include "simple/ResourcesFolder.h"
+#include "simple/SimpleChoices.h"
+#include "simple/Timbre.h"
 
 namespace plumora
 {
 
 SimpleEditorContent::SimpleEditorContent (EditorContext& editorContext)
     : EditorContent (editorContext),
+      simpleChoices (std::make_unique<SimpleChoices> (loadCharacterMaps (findResourcesFolder()))),
       library (std::make_unique<TimbreLibrary> (editorContext, loadTimbreLibrary (findResourcesFolder()))),
       map (std::make_unique<SoundMap> (editorContext)),
       arpStrip (std::make_unique<ArpSection> (editorContext)),
@@ -25,16 +27,13 @@ SimpleEditorContent::SimpleEditorContent (EditorContext& editorContext)
       saveFlow (editorContext.presets(), "Simple")
 {
     pick->attachToParameter();
-    // A chosen timbre hands its maps to the sound map, which maps them at once.
-    library->onTimbreSelected = [this] (const Timbre& timbre)
-    {
-        map->setTimbreMaps (timbre.brightnessMap, timbre.harshnessMap, ! restoring);
-    };
+    library->onTimbreSelected = [this] (const Timbre& timbre) { timbreChosen (timbre); };
+    map->writeSettings = [this] (const std::vector<ParameterSetting>& settings, bool byUser) { writeMapSettings (settings, byUser); };
     addAndMakeVisible (*library);
     addAndMakeVisible (*map);
     const auto resources = findResourcesFolder();
-    for (auto& characterMap : loadCharacterMaps (resources))
-        addAndMakeVisible (*blocks.emplace_back (std::make_unique<CharacterBlockComponent> (editorContext, std::move (characterMap))));
+    for (std::size_t i = 0; i < simpleChoices->size(); ++i)
+        addAndMakeVisible (*blocks.emplace_back (std::make_unique<CharacterBlockComponent> (editorContext, *simpleChoices, i)));
     if (blocks.size() < 5)
     {
         missingData.setText ("Some sound-design data is missing: reinstall Plumora to restore "
@@ -71,29 +70,86 @@ void SimpleEditorContent::currentPresetChanged (const juce::String& name)
     onMessageThread (*this, [this, name] { restoreSimpleMeta (name); });
 }
 
-// The timbre and the steps a preset was made with become the page's
-// selection, shown without being applied: the preset holds their values and
-// routings, and whatever the user changed after choosing them, so restoring
-// a preset on this page sounds exactly like loading it on the other. The
-// sound map only takes the timbre's maps.
+// A chosen timbre hands its maps to the sound map, which applies them at
+// once beneath the blocks' choices; the chosen steps' values go back wherever
+// the timbre itself wrote over them.
+void SimpleEditorContent::timbreChosen (const Timbre& timbre)
+{
+    map->setTimbreMaps (timbre.brightnessMap, timbre.harshnessMap, ! restoring);
+    if (! restoring)
+        simpleChoices->reassert (library->parametersLastWritten(), context.parameterWriter());
+    library->followSoundsWtPosition();
+}
+
+void SimpleEditorContent::writeMapSettings (const std::vector<ParameterSetting>& settings, bool byUser)
+{
+    const auto writer = context.parameterWriter();
+    if (byUser)
+    {
+        for (const auto& setting : settings)
+            writer.set (setting.id, setting.value);
+        simpleChoices->mapMoved (settings);
+    }
+    else
+    {
+        simpleChoices->mapReapplied (settings, writer);
+    }
+    library->followSoundsWtPosition();
+}
+
+void SimpleEditorContent::repaintBlocks()
+{
+    for (auto& block : blocks)
+        block->repaint();
+}
+
+// The choices a preset was made with become the page's, shown without being
+// applied: the preset holds their values and routings, and whatever the user
+// changed after choosing them, so restoring a preset on this page sounds
+// exactly like loading it on the other. The sound map only takes the
+// timbre's maps. A block whose step was saved as none keeps its own; one
+// saved before animations were recorded keeps its animation while the sound
+// still holds its routing.
 void SimpleEditorContent::restoreSimpleMeta (const juce::String& presetName)
 {
+    const auto& routings = context.routings();
     const PresetDocument* found = nullptr;
     for (const auto* list : { &context.presets().getFactoryPresets(), &context.presets().getUserPresets() })
         for (const auto& document : *list)
             if (found == nullptr && document.name == presetName && document.simpleMeta.present)
                 found = &document;
     if (found == nullptr)
-        return;
+    {
+        simpleChoices->forgetVanished (routings);
+        return repaintBlocks();
+    }
     const auto meta = found->simpleMeta;
-    if (meta.timbreName.isNotEmpty() && meta.timbreCategory.isNotEmpty())
     {
         const juce::ScopedValueSetter<bool> quiet (restoring, true);
-        library->showByNames (meta.timbreCategory, meta.timbreName);
+        if (meta.timbreName.isNotEmpty() && meta.timbreCategory.isNotEmpty())
+            library->showByNames (meta.timbreCategory, meta.timbreName);
     }
-    for (std::size_t i = 0; i < std::min<std::size_t> (blocks.size(), meta.steps.size()); ++i)
+    // Saved before the point was kept: the dot where a new page starts it.
+    const auto point = meta.mapPosition.value_or (juce::Point<float> (0.5f, 0.5f));
+    map->showPosition (point.x, point.y);
+    simpleChoices->restoreMapPoint (meta.mapPosition ? map->settings() : std::vector<ParameterSetting>());
+
+    const auto restored = std::min<std::size_t> (blocks.size(), meta.steps.size());
+    for (std::size_t i = 0; i < restored; ++i)
         if (meta.steps[i] >= 0)
-            blocks[i]->showRestoredStep (meta.steps[i]);
+            simpleChoices->restoreStep (i, meta.steps[i], routings);
+    if (meta.animationsRecorded)
+        for (std::size_t i = 0; i < restored; ++i)
+        {
+            std::optional<ModConnection> animation;
+            for (const auto& saved : meta.animations)
+                if (saved.block == static_cast<int> (i))
+                    animation = ModConnection { saved.source, saved.target };
+            simpleChoices->restoreAnimation (i, animation, routings);
+        }
+    simpleChoices->forgetVanished (routings);
+    repaintBlocks();
+    library->followSoundsWtPosition();
 }
 
 void SimpleEditorContent::recordSimpleMeta()
@@ -104,8 +160,15 @@ void SimpleEditorContent::recordSimpleMeta()
         meta.timbreName = timbre->name;
         meta.timbreCategory = library->selectedCategoryName();
     }
+    meta.mapPosition = juce::Point<float> (map->brightness(), map->harshness());
+    meta.animationsRecorded = true;
+    simpleChoices->forgetVanished (context.routings());
     for (std::size_t i = 0; i < std::min<std::size_t> (blocks.size(), meta.steps.size()); ++i)
+    {
         meta.steps[i] = blocks[i]->getCurrentStep();
+        if (const auto& animation = simpleChoices->block (i).animation)
+            meta.animations.push_back ({ static_cast<int> (i), animation->source, animation->target });
+    }
     context.presets().setPendingSimpleMeta (meta);
 }
 
@@ -148,6 +211,7 @@ void SimpleEditorContent::tick()
 {
     const auto position = context.arpeggiatorPosition();
     arpStrip->updateSteps (position.step, position.length);
+    library->followSoundsWtPosition(); // the host or a preset may move the table position too
 }
 
 void SimpleEditorContent::paint (juce::Graphics& g) { g.fillAll (palette::pageSimple); }

@@ -16,6 +16,9 @@ class ArpSection;
 class CharacterBlockComponent;
 class TimbreLibrary;
 class SoundMap;
+class SimpleChoices;
+struct Timbre;
+struct ParameterSetting;
 
 // The S!MPLE page: the timbre library and the sound map on top, the
 // character blocks and the arpeggiator strip below, and a bottom bar with
@@ -27,8 +30,9 @@ public:
     explicit SimpleEditorContent (EditorContext& context);
     ~SimpleEditorContent() override;
 
-    // Selects the timbre and block steps a S!MPLE preset of that name was
-    // saved with, leaving the sound as the preset made it.
+    // Shows the timbre, sound map point, block steps and animations a S!MPLE
+    // preset of that name was saved with, leaving the sound as the preset
+    // made it; the blocks then own the routings and values of what they show.
     void restoreSimpleMeta (const juce::String& presetName);
 
     // "Save": records the timbre and block steps with the save, then asks
@@ -38,7 +42,8 @@ public:
     // save conversation both pages share).
     void savePreset();
     void savePreset (const SaveChoice& shown);
-    // Hands the manager the timbre and steps the next save records.
+    // Hands the manager the timbre, map point, steps and animations the next
+    // save records.
     void recordSimpleMeta();
     void finishSave (int result, const juce::String& name, const juce::String& category);
     // The windows it opens after the dialog; tests replace them.
@@ -52,6 +57,8 @@ public:
     SoundMap& soundMap() const noexcept { return *map; }
     ArpSection& arpeggiator() const noexcept { return *arpStrip; }
     const std::vector<std::unique_ptr<CharacterBlockComponent>>& characterBlocks() const noexcept { return blocks; }
+    // What the blocks and the sound map chose, and what each of them set.
+    const SimpleChoices& choices() const noexcept { return *simpleChoices; }
     // Shown when the data files gave fewer than the five blocks.
     const juce::Label& dataNote() const noexcept { return missingData; }
     PlumKnob& pickKnob() const noexcept { return *pick; }
@@ -60,7 +67,11 @@ public:
 
 private:
     void currentPresetChanged (const juce::String& name) override;
+    void timbreChosen (const Timbre&);
+    void writeMapSettings (const std::vector<ParameterSetting>&, bool byUser);
+    void repaintBlocks();
 
+    std::unique_ptr<SimpleChoices> simpleChoices;
     std::unique_ptr<TimbreLibrary> library;
     std::unique_ptr<SoundMap> map;
     std::unique_ptr<ArpSection> arpStrip;

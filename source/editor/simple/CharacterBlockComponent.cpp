@@ -10,38 +10,54 @@
 namespace plumora
 {
 
-CharacterBlockComponent::CharacterBlockComponent (EditorContext& editorContext, CharacterMap characterMap)
-    : context (editorContext), state (std::move (characterMap)), mapKind (characterMapKind (state.map.name))
+namespace
 {
-    setName (state.map.name);
-    setTitle (state.map.name);
+std::unique_ptr<SimpleChoices> choicesOfOne (CharacterMap map)
+{
+    std::vector<CharacterMap> maps;
+    maps.push_back (std::move (map));
+    return std::make_unique<SimpleChoices> (std::move (maps));
+}
+} // namespace
+
+CharacterBlockComponent::CharacterBlockComponent (EditorContext& editorContext, SimpleChoices& pageChoices, std::size_t index)
+    : context (editorContext), choices (pageChoices), blockIndex (index), mapKind (characterMapKind (state().map.name))
+{
+    setUp();
+}
+
+CharacterBlockComponent::CharacterBlockComponent (EditorContext& editorContext, CharacterMap characterMap)
+    : context (editorContext), ownChoices (choicesOfOne (std::move (characterMap))), choices (*ownChoices), blockIndex (0),
+      mapKind (characterMapKind (state().map.name))
+{
+    setUp();
+}
+
+void CharacterBlockComponent::setUp()
+{
+    setName (state().map.name);
+    setTitle (state().map.name);
     setWantsKeyboardFocus (true);
     setMouseClickGrabsKeyboardFocus (false); // the on-screen keyboard keeps the focus
-    for (const auto& step : state.map.steps)
+    for (const auto& step : state().map.steps)
         glyphs.push_back (characterGlyph (mapKind, step));
 }
 
 void CharacterBlockComponent::setStep (int stepIndex)
 {
-    applyStep (state, stepIndex, context.parameterWriter());
-    repaint();
-}
-
-void CharacterBlockComponent::showRestoredStep (int stepIndex)
-{
-    restoreStep (state, stepIndex);
+    choices.applyStep (blockIndex, stepIndex, context.parameterWriter());
     repaint();
 }
 
 void CharacterBlockComponent::reset()
 {
-    resetMap (state, context.parameterWriter());
+    choices.reset (blockIndex, context.parameterWriter());
     repaint();
 }
 
 void CharacterBlockComponent::toggleAnimation()
 {
-    plumora::toggleAnimation (state, context.parameterWriter());
+    choices.toggleAnimation (blockIndex, context.parameterWriter());
     repaint();
 }
 
@@ -58,7 +74,7 @@ CharacterBlockComponent::Layout CharacterBlockComponent::layout() const noexcept
     l.reset = column.removeFromTop (std::min (column.getHeight(), half));
     area.removeFromRight (std::min (area.getWidth(), 6));
 
-    const int n = static_cast<int> (state.map.steps.size());
+    const int n = static_cast<int> (state().map.steps.size());
     if (n > 0)
     {
         const int boxWidth = std::max ((area.getWidth() - (n - 1) * 5) / n, 0);
@@ -72,12 +88,12 @@ juce::String CharacterBlockComponent::tooltipAt (juce::Point<int> position) cons
 {
     const auto l = layout();
     if (l.animate.contains (position))
-        return state.animating ? "Stop animation" : "Animate this dimension with an LFO";
+        return state().animating() ? "Stop animation" : "Animate this dimension with an LFO";
     if (l.reset.contains (position))
-        return "Reset " + state.map.name + " to default";
+        return "Reset " + state().map.name + " to default";
     for (std::size_t i = 0; i < l.steps.size(); ++i)
         if (l.steps[i].contains (position))
-            return state.map.steps[i].label + characterStepDescription (mapKind, state.map.steps[i]);
+            return state().map.steps[i].label + characterStepDescription (mapKind, state().map.steps[i]);
     return characterMapDescription (mapKind);
 }
 
@@ -101,11 +117,11 @@ void CharacterBlockComponent::paint (juce::Graphics& g)
     const auto l = layout();
     g.setColour (palette::textDim);
     g.setFont (palette::font (13.0f));
-    g.drawText (state.map.name, l.name, juce::Justification::centredRight, true);
+    g.drawText (state().map.name, l.name, juce::Justification::centredRight, true);
 
     for (std::size_t i = 0; i < l.steps.size(); ++i)
     {
-        const bool chosen = static_cast<int> (i) == state.currentStep;
+        const bool chosen = static_cast<int> (i) == state().currentStep;
         const auto box = l.steps[i].toFloat();
         g.setColour (chosen ? palette::selected : palette::blockBox);
         g.fillRoundedRectangle (box, 4.0f);
@@ -123,7 +139,7 @@ void CharacterBlockComponent::paint (juce::Graphics& g)
         }
         g.setColour (chosen ? palette::text : palette::textDim);
         g.setFont (palette::font (11.0f));
-        g.drawText (state.map.steps[i].label, labelStrip, juce::Justification::centred, true);
+        g.drawText (state().map.steps[i].label, labelStrip, juce::Justification::centred, true);
     }
     paintAnimateButton (g, l.animate.toFloat());
     paintResetButton (g, l.reset.toFloat());
@@ -144,7 +160,7 @@ void CharacterBlockComponent::paintAnimateButton (juce::Graphics& g, juce::Recta
         return;
     paintButtonBody (g, r);
 
-    const auto colour = state.animating ? palette::sourceLfo : palette::textDim.withMultipliedAlpha (0.5f);
+    const auto colour = state().animating() ? palette::sourceLfo : palette::textDim.withMultipliedAlpha (0.5f);
     const auto c = r.getCentre();
     const float side = std::min (r.getWidth(), r.getHeight());
     g.setColour (colour);
@@ -171,7 +187,7 @@ void CharacterBlockComponent::paintResetButton (juce::Graphics& g, juce::Rectang
 
 bool CharacterBlockComponent::keyPressed (const juce::KeyPress& key)
 {
-    const auto step = choiceAfterArrowKey (key, state.currentStep, static_cast<int> (state.map.steps.size()));
+    const auto step = choiceAfterArrowKey (key, state().currentStep, static_cast<int> (state().map.steps.size()));
     if (! step)
         return false;
     setStep (*step);
@@ -184,15 +200,15 @@ std::unique_ptr<juce::AccessibilityHandler> CharacterBlockComponent::createAcces
     return drawnControlHandler (*this, juce::AccessibilityRole::group,
                                 [this]
                                 {
-                                    const auto step = state.currentStep;
-                                    return step >= 0 && step < static_cast<int> (state.map.steps.size())
-                                               ? state.map.steps[static_cast<std::size_t> (step)].label
+                                    const auto step = state().currentStep;
+                                    return step >= 0 && step < static_cast<int> (state().map.steps.size())
+                                               ? state().map.steps[static_cast<std::size_t> (step)].label
                                                : juce::String ("No step");
                                 },
                                 [this] (const juce::String& text)
                                 {
-                                    for (std::size_t i = 0; i < state.map.steps.size(); ++i)
-                                        if (state.map.steps[i].label.equalsIgnoreCase (text.trim()))
+                                    for (std::size_t i = 0; i < state().map.steps.size(); ++i)
+                                        if (state().map.steps[i].label.equalsIgnoreCase (text.trim()))
                                             setStep (static_cast<int> (i));
                                 });
 }

@@ -1,32 +1,36 @@
 #pragma once
 
 #include "editor/shell/EditorContext.h"
-#include "simple/CharacterMapState.h"
+#include "simple/SimpleChoices.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
 #include <vector>
 
 namespace plumora
 {
 
 // One character map as a row: its name, a box per step (click to apply),
-// a button that animates the dimension and one that resets it.
+// a button that animates the dimension and one that resets it. The page's
+// blocks share their choices, so each one's reset and steps leave what the
+// others set alone.
 class CharacterBlockComponent : public juce::Component,
                                 public juce::TooltipClient
 {
 public:
+    // Block blockIndex of the page's choices.
+    CharacterBlockComponent (EditorContext& context, SimpleChoices& choices, std::size_t blockIndex);
+    // A block on its own.
     CharacterBlockComponent (EditorContext& context, CharacterMap map);
 
-    int getCurrentStep() const noexcept { return state.currentStep; }
-    bool isAnimating() const noexcept { return state.animating; }
-    const CharacterMap& map() const noexcept { return state.map; }
+    int getCurrentStep() const noexcept { return state().currentStep; }
+    bool isAnimating() const noexcept { return state().animating(); }
+    const CharacterMap& map() const noexcept { return state().map; }
     CharacterMapKind kind() const noexcept { return mapKind; }
 
     // Applies step i (what a click on its box does) and shows it.
     void setStep (int stepIndex);
-    // Shows step i as chosen for a restored preset, writing nothing.
-    void showRestoredStep (int stepIndex);
     void reset();
     void toggleAnimation();
 
@@ -51,11 +55,16 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
 
 private:
+    void setUp();
     void paintAnimateButton (juce::Graphics&, juce::Rectangle<float>) const;
     void paintResetButton (juce::Graphics&, juce::Rectangle<float>) const;
 
+    const CharacterMapState& state() const { return choices.block (blockIndex); }
+
     EditorContext& context;
-    CharacterMapState state;
+    std::unique_ptr<SimpleChoices> ownChoices; // a block on its own only
+    SimpleChoices& choices;
+    std::size_t blockIndex;
     CharacterMapKind mapKind;
     std::vector<juce::Path> glyphs;
 };

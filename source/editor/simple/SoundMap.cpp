@@ -44,13 +44,18 @@ void SoundMap::setTimbreMaps (std::vector<float> brightness, std::vector<float> 
     brightnessMap = std::move (brightness);
     harshnessMap = std::move (harshness); // kept with the timbre; nothing reads it yet
     if (applyNow)
-        applyToSound(); // nothing drawn depends on the maps
+        applyToSound (false); // nothing drawn depends on the maps
 }
 
-void SoundMap::applyToSound() const
+std::vector<ParameterSetting> SoundMap::settings() const { return soundmap::settingsAt (x, y, brightnessMap); }
+
+void SoundMap::applyToSound (bool byUser) const
 {
+    const auto written = settings();
+    if (writeSettings)
+        return writeSettings (written, byUser);
     const auto writer = context.parameterWriter();
-    for (const auto& setting : soundmap::settingsAt (x, y, brightnessMap))
+    for (const auto& setting : written)
         writer.set (setting.id, setting.value);
 }
 
@@ -59,7 +64,12 @@ void SoundMap::setPosition (float newX, float newY)
     moveTo ({ juce::jlimit (0.0f, 1.0f, newX), juce::jlimit (0.0f, 1.0f, newY) }, true);
 }
 
-void SoundMap::moveTo (juce::Point<float> mapPoint, bool leaveTrail)
+void SoundMap::showPosition (float newX, float newY)
+{
+    moveTo ({ juce::jlimit (0.0f, 1.0f, newX), juce::jlimit (0.0f, 1.0f, newY) }, false, false);
+}
+
+void SoundMap::moveTo (juce::Point<float> mapPoint, bool leaveTrail, bool write)
 {
     const auto bounds = getLocalBounds().toFloat();
     const auto from = dotPosition();
@@ -72,7 +82,8 @@ void SoundMap::moveTo (juce::Point<float> mapPoint, bool leaveTrail)
     x = mapPoint.x;
     y = mapPoint.y;
     currentLabel = soundmap::characterLabel (x, y);
-    applyToSound();
+    if (write)
+        applyToSound (true);
     repaint (dirty.getSmallestIntegerContainer());
 }
 

@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <vector>
 
 namespace plumora
@@ -26,8 +27,16 @@ public:
     void setTimbreMaps (std::vector<float> brightnessMap, std::vector<float> harshnessMap, bool applyNow = true);
     // Clamped to 0 ... 1; a move of more than 3 px leaves a trail point.
     void setPosition (float x, float y);
-    // Writes what the dot's point means to the host parameters.
-    void applyToSound() const;
+    // The dot at a restored sound's point (clamped), which the sound holds
+    // already: nothing is written and no trail point left.
+    void showPosition (float x, float y);
+    // What the dot's point means for the sound.
+    std::vector<ParameterSetting> settings() const;
+
+    // Where the map's values go; unset, straight to the host parameters. The
+    // page passes them through its choices: byUser when the dot was moved,
+    // otherwise a new timbre's maps applied at the same point.
+    std::function<void (const std::vector<ParameterSetting>&, bool byUser)> writeSettings;
 
     float brightness() const noexcept { return x; }
     float harshness() const noexcept { return y; }
@@ -59,7 +68,8 @@ private:
     };
     static const std::vector<Landmark>& landmarks();
 
-    void moveTo (juce::Point<float> mapPoint, bool leaveTrail);
+    void moveTo (juce::Point<float> mapPoint, bool leaveTrail, bool write = true);
+    void applyToSound (bool byUser) const;
     juce::Rectangle<float> areaAroundDot (juce::Point<float> dot) const;
 
     void paintBackground (juce::Graphics&, juce::Rectangle<float> inner, juce::Point<float> centre) const;

@@ -90,6 +90,13 @@ void TimbreLibrary::chooseTimbre (int index, bool applyToSound)
     const auto writer = context.parameterWriter();
     const auto id = chosen.wavetable.toStdString();
     note.clear();
+    lastWritten.clear();
+    if (applyToSound)
+    {
+        lastWritten = extraParams; // the previous timbre's, back to their defaults
+        const auto levelsAndExtras = parametersTimbreSets (chosen);
+        lastWritten.insert (lastWritten.end(), levelsAndExtras.begin(), levelsAndExtras.end());
+    }
     if (! applyToSound)
     {
         extraParams = extraParamIds (chosen);
@@ -114,6 +121,15 @@ void TimbreLibrary::chooseTimbre (int index, bool applyToSound)
     if (onTimbreSelected)
         onTimbreSelected (chosen);
     repaint();
+}
+
+void TimbreLibrary::followSoundsWtPosition()
+{
+    const float now = juce::jlimit (0.0f, 1.0f, soundsWtPosition());
+    if (now == position)
+        return;
+    position = now;
+    repaint (layout.strip.getSmallestIntegerContainer());
 }
 
 void TimbreLibrary::selectByNames (const juce::String& categoryName, const juce::String& timbreName)

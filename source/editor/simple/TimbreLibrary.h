@@ -44,6 +44,12 @@ public:
     // The selected category's name; empty when none.
     juce::String selectedCategoryName() const;
     float wtPosition() const noexcept { return position; }
+    // The strip's marker moves to the table position the sound has now
+    // (set by the sound map, a block, the host); repaints only on a change.
+    void followSoundsWtPosition();
+    // The parameters the last applied timbre wrote: its levels and extras,
+    // and the previous timbre's extras it returned to their defaults.
+    const std::vector<ParamID>& parametersLastWritten() const noexcept { return lastWritten; }
     // The note shown when data could not be used as it is; empty when none.
     const juce::String& notice() const noexcept { return note; }
     const TimbreLibraryLayout& currentLayout() const noexcept { return layout; }
@@ -86,6 +92,7 @@ private:
     std::vector<TimbreCategory> categories;
     int category = -1, timbre = -1;
     std::vector<ParamID> extraParams; // the last timbre's, reset by the next
+    std::vector<ParamID> lastWritten;
     WavetableCache tables;
     float position = 0.0f;
     TimbreLibraryLayout layout;
