@@ -90,6 +90,17 @@ bool matchesEveryWord (const std::string& text, const std::vector<std::string>& 
 {
     return std::all_of (words.begin(), words.end(), [&text] (const std::string& word) { return text.find (word) != std::string::npos; });
 }
+
+// The name is the search text's first line.
+bool nameHoldsEveryWord (const std::string& text, const std::vector<std::string>& words)
+{
+    const auto nameEnd = text.find ('\n');
+    return std::all_of (words.begin(), words.end(), [&] (const std::string& word)
+    {
+        const auto at = text.find (word);
+        return at != std::string::npos && (nameEnd == std::string::npos || at + word.size() <= nameEnd);
+    });
+}
 } // namespace
 
 juce::String originName (PresetOrigin origin) { return origin == PresetOrigin::factory ? "Factory" : "User"; }
@@ -166,6 +177,11 @@ std::vector<const PresetEntry*> PresetIndex::search (const PresetQuery& query) c
             && matchesEveryWord (entry.searchText, words))
             found.push_back (&entry);
     }
+    // Typing "warm pad" means the preset called so before one tagged warm
+    // that is a pad: names holding every word come first, each part in the
+    // chosen order.
+    if (! words.empty())
+        std::stable_partition (found.begin(), found.end(), [&words] (const PresetEntry* entry) { return nameHoldsEveryWord (entry->searchText, words); });
     return found;
 }
 

@@ -51,7 +51,8 @@ enum class PresetOrder
 };
 
 // What the browser asks for. Every whitespace-separated word of text must
-// occur in the name, category, tags or origin.
+// occur in the name, category, tags or origin; presets whose names hold
+// every word are listed first.
 struct PresetQuery
 {
     juce::String text;

@@ -109,7 +109,8 @@ TEST_F (Browser, TypingNarrowsTheListKeystrokeByKeystroke)
         before = size;
     }
     const auto found = names (browser->currentList());
-    EXPECT_EQ (found.joinIntoString (", "), "Afro House Pad, Bloom Pad, Drawbar Saw Organ Pad, Pad Layers, Warm Chorus, Warm Horizon, Warm Pad");
+    EXPECT_EQ (found.joinIntoString (", "), "Warm Pad, Afro House Pad, Bloom Pad, Drawbar Saw Organ Pad, Pad Layers, Warm Chorus, Warm Horizon")
+        << "the preset named so first, then those tagged warm that are pads";
     EXPECT_EQ (browser->countLabel().getText(), "7 of 55 presets");
 
     browser->searchField().clear();

@@ -63,7 +63,8 @@ TEST (PresetSearch, TypedWordsMustAllMatchInAnyCaseAndScript)
         { "pad warm", "Warm Pad" },                   // in any order
         { "evolving moderate", "Warm Pad" },          // character and complexity
         { "warm zzz", "" },                           // every word, not any
-        { "ar", "Reese Bass, Warm Lowpass, Warm Pad" }, // inside words too (Dark)
+        { "ar", "Warm Lowpass, Warm Pad, Reese Bass" }, // inside words too (Dark); names holding it first
+        { "pad", "Warm Pad, \xc3\x89lan Strings" },   // the name first, then the category
         { "user bass", "Acid Line" },                 // the origin stands for the author
         { "Factory BASS", "Reese Bass" },
         { "\xc3\xa9lan", "\xc3\x89lan Strings" },     // é finds É

@@ -30,6 +30,7 @@ PresetBrowser::PresetBrowser (EditorContext& editorContext, juce::File favourite
 {
     onChoose = [this] (const PresetDocument& document) { manager.loadPreset (document); };
     actions.windows.useWindowsOver (*this);
+    actions.renamed = [this] (const juce::String& newName) { highlight (newName); };
     showMessage = [this] (const juce::String& title, const juce::String& text) { actions.windows.showMessage (title, text, [] {}); };
     setUpControls();
     setUpManaging();
@@ -66,6 +67,14 @@ void PresetBrowser::setUpControls()
     favouritesOnly.setTitle ("Favourites only");
     favouritesOnly.setDescription ("Lists only the presets with a star");
     favouritesOnly.onClick = [this] { refilter (highlightedIdentity()); };
+    // Space ticks it, as a check box does (the framework's buttons take Return only).
+    favouritesOnly.onKey = [this] (const juce::KeyPress& key)
+    {
+        if (! key.isKeyCode (juce::KeyPress::spaceKey))
+            return false;
+        favouritesOnly.triggerClick();
+        return true;
+    };
 
     rows.setTitle ("Presets");
     rows.setDescription ("Return plays the highlighted preset, F or Space stars it, Up from the first row goes back to the search");
@@ -388,6 +397,15 @@ void PresetBrowser::visibilityChanged()
     reloadFavourites();
     tellAboutFavourites();
     focusSearch();
+    // In a host's window the click that opened the panel can hand the window
+    // the system's focus only afterwards, and the framework then gives the
+    // keys back to what had them before (the on-screen keyboard): typing
+    // played notes. Once that has settled, the search field takes them again.
+    juce::Timer::callAfterDelay (200, [safe = juce::Component::SafePointer<PresetBrowser> (this)]
+    {
+        if (safe != nullptr && safe->isShowing() && ! safe->hasKeyboardFocus (true))
+            safe->focusSearch();
+    });
 }
 
 void PresetBrowser::paint (juce::Graphics& g)

@@ -144,7 +144,7 @@ private:
 
     WithKeys<juce::TextEditor> search;
     NamedComboBox categories, scopes, order;
-    juce::ToggleButton favouritesOnly { "Favourites only" };
+    WithKeys<juce::ToggleButton> favouritesOnly { "Favourites only" };
     WithKeys<juce::ListBox> rows;
     juce::TextButton close { "Close" };
     UserPresetActions actions;

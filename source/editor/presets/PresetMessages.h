@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_audio_utils/juce_audio_utils.h>
 
 #include <functional>
 #include <initializer_list>
@@ -48,16 +48,37 @@ inline juce::String notWrittenText (const juce::File& file)
 // The categories both save dialogs offer.
 inline const juce::StringArray presetCategories { "Pad", "Lead", "Bass", "Pluck", "Texture", "Keys", "FX" };
 
-// The window a dialog or box covered, drawn again once the box has gone:
-// without a window manager X does not always tell it, and the box's
-// picture stayed on the page.
-inline void redrawUnder (juce::Component::SafePointer<juce::Component> window)
+// What a box leaves behind when it goes: the window it covered drawn again
+// (without a window manager X does not always tell it, and the box's
+// picture stayed on the page), and the keys back with the control that had
+// them when it opened (the browser's list, the on-screen keyboard), unless
+// another box has opened meanwhile.
+struct BoxOpening
 {
-    juce::MessageManager::callAsync ([window]
+    juce::Component::SafePointer<juce::Component> window;
+    juce::Component::SafePointer<juce::Component> hadKeys { juce::Component::getCurrentlyFocusedComponent() };
+};
+
+inline void boxClosed (const BoxOpening& opening)
+{
+    const auto giveKeysBack = [opening] (bool onlyIfAdrift)
     {
-        if (window != nullptr)
-            window->repaint();
+        auto* now = juce::Component::getCurrentlyFocusedComponent();
+        const bool adrift = now == nullptr || dynamic_cast<juce::KeyboardComponentBase*> (now) != nullptr;
+        if (opening.hadKeys != nullptr && opening.hadKeys->isShowing() && (adrift || ! onlyIfAdrift)
+            && juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0)
+            opening.hadKeys->grabKeyboardFocus();
+    };
+    juce::MessageManager::callAsync ([opening, giveKeysBack]
+    {
+        if (opening.window != nullptr)
+            opening.window->repaint();
+        giveKeysBack (false);
     });
+    // In a host's window the system's focus can come back only after the box
+    // has gone, and the framework then hands the keys to what had them long
+    // before (the on-screen keyboard): once that has settled, again.
+    juce::Timer::callAfterDelay (250, [giveKeysBack] { giveKeysBack (true); });
 }
 
 struct SaveDialogMenu
@@ -95,11 +116,11 @@ inline void openSaveDialog (juce::Component& part, const juce::String& message, 
     showHint();
     dialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
     dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-    juce::Component::SafePointer<juce::Component> editor (part.getTopLevelComponent());
-    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([dialog, done = std::move (done), editor] (int result)
+    const BoxOpening opening { part.getTopLevelComponent() };
+    dialog->enterModalState (true, juce::ModalCallbackFunction::create ([dialog, done = std::move (done), opening] (int result)
     {
         done (result, *dialog);
-        redrawUnder (editor);
+        boxClosed (opening);
     }), true);
     dialog->getTextEditor ("name")->grabKeyboardFocus();
 }

@@ -24,9 +24,9 @@ void PresetWindows::useWindowsOver (juce::Component& part)
     {
         juce::AlertWindow::showAsync (juce::MessageBoxOptions().withIconType (juce::MessageBoxIconType::WarningIcon)
                                           .withTitle (title).withMessage (text).withButton ("OK").withAssociatedComponent (editor()),
-                                      [then, shown = juce::Component::SafePointer<juce::Component> (editor())] (int)
+                                      [then, opening = BoxOpening { editor() }] (int)
                                       {
-                                          redrawUnder (shown);
+                                          boxClosed (opening);
                                           then();
                                       });
     };
@@ -35,9 +35,9 @@ void PresetWindows::useWindowsOver (juce::Component& part)
         juce::AlertWindow::showAsync (juce::MessageBoxOptions().withIconType (juce::MessageBoxIconType::QuestionIcon)
                                           .withTitle (title).withMessage (text).withButton (confirm).withButton ("Back")
                                           .withAssociatedComponent (editor()),
-                                      [answered, shown = juce::Component::SafePointer<juce::Component> (editor())] (int result)
+                                      [answered, opening = BoxOpening { editor() }] (int result)
                                       {
-                                          redrawUnder (shown);
+                                          boxClosed (opening);
                                           answered (result == 1);
                                       });
     };
@@ -51,9 +51,9 @@ void PresetWindows::useWindowsOver (juce::Component& part)
         box->addTextEditor ("name", name, "Preset name:");
         box->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
         box->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-        box->enterModalState (true, juce::ModalCallbackFunction::create ([box, typed, shown = juce::Component::SafePointer<juce::Component> (over)] (int result)
+        box->enterModalState (true, juce::ModalCallbackFunction::create ([box, typed, opening = BoxOpening { over }] (int result)
         {
-            redrawUnder (shown);
+            boxClosed (opening);
             if (result == 1)
                 typed (box->getTextEditorContents ("name"));
         }), true);

@@ -19,6 +19,8 @@ void UserPresetActions::rename (const juce::String& name)
 void UserPresetActions::renameTo (const juce::String& name, const juce::String& typed)
 {
     const auto result = manager.renameUserPreset (name, typed);
+    if (result.wasOk() && renamed)
+        renamed (typed.trim());
     if (result.failed())
         windows.showMessage ("Preset not renamed", result.getErrorMessage(), [this, name, typed]
         {

@@ -22,6 +22,8 @@ public:
     void showFile (const juce::String& name);
 
     PresetWindows windows;
+    // Told the new name after a rename (the browser keeps it highlighted).
+    std::function<void (const juce::String&)> renamed;
     // How a file is shown; tests replace it.
     std::function<void (const juce::File&)> reveal = [] (const juce::File& file) { file.revealToUser(); };
 

@@ -249,10 +249,13 @@ void PlumoraAudioProcessorEditor::timerCallback()
     // The first editor's keyboard takes the keys once it shows (the first
     // ticks may come before the window is on the screen).
     const int ticks = ++editorTicks;
+    // (Unless the user already gave them to something else: the browser's
+    // search field, opened before the window had the keys.)
     if (keyboardFocusPending.load() && keyboard.isShowing())
     {
-        keyboard.grabKeyboardFocus();
-        if (keyboard.hasKeyboardFocus (false) || ticks > kDiagnosticTick)
+        if (! hasKeyboardFocus (true))
+            keyboard.grabKeyboardFocus();
+        if (hasKeyboardFocus (true) || ticks > kDiagnosticTick)
             keyboardFocusPending = false;
     }
     if (ticks == kDiagnosticTick && content != nullptr)
