@@ -322,3 +322,27 @@ TEST_F (Browser, DrawsInTheEditorsLook)
     EXPECT_EQ (picture.getPixelAt (star.x, star.y), palette::accent);
     browser->setLookAndFeel (nullptr);
 }
+
+// The preset folder taken away while the browser is open (a disk unplugged,
+// another program): what the watcher finds empties the user rows, the query
+// and the factory rows stay, and starring still works.
+TEST_F (Browser, APresetFolderThatDisappearsLeavesTheFactoryRows)
+{
+    auto browser = open();
+    type (*browser, "dusty");
+    browser->list().selectRow (0);
+    ASSERT_EQ (browser->currentList().size(), 3u);
+
+    PresetManager::getUserPresetFolder().deleteRecursively();
+    processor.presets().adoptUserScan (scanUserFolder (PresetManager::getUserPresetFolder()));
+    EXPECT_EQ (browser->searchField().getText(), "dusty");
+    EXPECT_TRUE (browser->currentList().empty());
+    browser->searchField().setText ({}, true);
+    test::deliverPendingMessages();
+    EXPECT_EQ (browser->currentList().size(), 52u);
+    browser->highlight ("Warm Pad");
+    browser->toggleFavourite (browser->list().getSelectedRow());
+    EXPECT_TRUE (browser->favourites().identities().count ("factory:Warm Pad") == 1);
+    EXPECT_FALSE (browser->renameButton().isEnabled()) << "factory rows offer no renaming";
+    EXPECT_TRUE (messages.empty());
+}
