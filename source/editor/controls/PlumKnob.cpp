@@ -208,6 +208,7 @@ void PlumKnob::mouseDown (const juce::MouseEvent& e)
         {
             depthDragRouting = static_cast<int> (*dominant);
             depthDragStart = context.routings()[*dominant].depth;
+            context.beginEdit ("Modulation Depth"); // the whole drag, one step
             return;
         }
     fineDragLatched = false;
@@ -249,6 +250,7 @@ void PlumKnob::mouseUp (const juce::MouseEvent& e)
     if (depthDragRouting >= 0)
     {
         depthDragRouting = -1;
+        context.endEdit();
         return;
     }
     juce::Slider::mouseUp (e);

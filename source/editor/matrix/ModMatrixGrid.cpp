@@ -238,6 +238,8 @@ void ModMatrixGrid::mouseDrag (const juce::MouseEvent& e)
 {
     if (! pressedDot || (! draggingDepth && std::abs (e.getDistanceFromDragStartY()) < kDragThreshold))
         return;
+    if (! draggingDepth)
+        context.beginEdit ("Modulation Depth"); // the whole drag, one step
     draggingDepth = true;
     if (const auto existing = routingAt (*pressedDot))
     {
@@ -256,6 +258,8 @@ void ModMatrixGrid::mouseUp (const juce::MouseEvent& e)
         startTimer (juce::MouseEvent::getDoubleClickTimeout());
     }
     pressedDot.reset();
+    if (draggingDepth)
+        context.endEdit();
     draggingDepth = false;
 }
 

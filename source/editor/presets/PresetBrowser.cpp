@@ -28,7 +28,7 @@ bool isStarKey (const juce::KeyPress& key)
 PresetBrowser::PresetBrowser (EditorContext& editorContext, juce::File favouritesFolder)
     : manager (editorContext.presets()), store (std::move (favouritesFolder)), actions (editorContext.presets())
 {
-    onChoose = [this] (const PresetDocument& document) { manager.loadPreset (document); };
+    onChoose = [&editorContext] (const PresetDocument& document) { editorContext.loadPreset (document); };
     actions.windows.useWindowsOver (*this);
     actions.renamed = [this] (const juce::String& newName) { highlight (newName); };
     showMessage = [this] (const juce::String& title, const juce::String& text) { actions.windows.showMessage (title, text, [] {}); };

@@ -53,7 +53,7 @@ void PresetSection::loadAt (int position)
 {
     const auto list = browsingList();
     if (position >= 0 && position < static_cast<int> (list.size()))
-        context.presets().loadPreset (*list[static_cast<std::size_t> (position)]);
+        context.loadPreset (*list[static_cast<std::size_t> (position)]);
 }
 
 void PresetSection::nextPreset()

@@ -20,7 +20,7 @@ SectionPresetMenu::SectionPresetMenu (EditorContext& editorContext, PresetScope 
         const int position = getSelectedId() - 1;
         const auto documents = listed();
         if (position >= 0 && position < static_cast<int> (documents.size()))
-            context.presets().loadPreset (*documents[static_cast<std::size_t> (position)]);
+            context.loadPreset (*documents[static_cast<std::size_t> (position)]);
     };
     refill();
     context.presets().addListener (this);

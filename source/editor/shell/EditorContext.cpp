@@ -20,6 +20,7 @@ void EditorContext::setParameterValue (ParamID id, float plainValue) const
 {
     if (auto* target = parameter (id))
     {
+        const Edit edit (*this, parameterSpec (id).name);
         target->beginChangeGesture();
         target->setValueNotifyingHost (target->convertTo0to1 (plainValue));
         target->endChangeGesture();
@@ -29,7 +30,10 @@ void EditorContext::setParameterValue (ParamID id, float plainValue) const
 void EditorContext::beginParameterGesture (ParamID id) const
 {
     if (auto* target = parameter (id))
+    {
+        beginEdit (parameterSpec (id).name);
         target->beginChangeGesture();
+    }
 }
 
 void EditorContext::setParameterValueInGesture (ParamID id, float plainValue) const
@@ -41,7 +45,10 @@ void EditorContext::setParameterValueInGesture (ParamID id, float plainValue) co
 void EditorContext::endParameterGesture (ParamID id) const
 {
     if (auto* target = parameter (id))
+    {
         target->endChangeGesture();
+        endEdit();
+    }
 }
 
 SharedWavetable EditorContext::wavetable (int slot) const { return plugin.engine().wavetable (slot); }
@@ -51,7 +58,10 @@ std::string EditorContext::wavetableId (int slot) const { return plugin.engine()
 void EditorContext::setFactoryWavetable (int slot, const std::string& name) const
 {
     if (isFactoryWavetableName (name))
+    {
+        const Edit edit (*this, slot == 0 ? "Osc1 Wavetable" : "Osc2 Wavetable");
         plugin.engine().setWavetable (slot, makeFactoryWavetable (name), name);
+    }
 }
 
 float EditorContext::parameterValue (ParamID id) const noexcept { return plugin.hostParameterValue (id); }
@@ -74,6 +84,7 @@ Arpeggiator::Position EditorContext::arpeggiatorPosition() const noexcept { retu
 // (so it can be undone and hosts record it). Stored sounds keep their depths.
 int EditorContext::addRouting (ModSourceID source, ParamID target, float depth, ModScope scope) const
 {
+    const Edit edit (*this, "Add Modulation");
     const int added = plugin.engine().modMatrix().addRouting (source, index (target), depth, scope, false);
     constexpr ParamID lfoDepths[] = { ParamID::lfo1_depth, ParamID::lfo2_depth, ParamID::lfo3_depth, ParamID::lfo4_depth };
     const auto lfo = static_cast<int> (source) - static_cast<int> (ModSourceID::lfo1);
@@ -88,6 +99,7 @@ void EditorContext::setRoutingDepth (int index, float depth) const { plugin.engi
 
 bool EditorContext::animate (ParamID target) const
 {
+    const Edit edit (*this, "Animate");
     return startAnimation (target, parameterWriter());
 }
 
@@ -100,6 +112,16 @@ PresetDocument EditorContext::captureSound (PresetScope scope, bool skipDefaults
 
 PresetManager& EditorContext::presets() const noexcept { return plugin.presets(); }
 
+void EditorContext::loadPreset (const PresetDocument& document) const
+{
+    const Edit edit (*this, "Load " + document.name);
+    plugin.presets().loadPreset (document);
+}
+
+void EditorContext::beginEdit (const juce::String& name) const { plugin.editHistory().beginEdit (name); }
+void EditorContext::endEdit() const { plugin.editHistory().endEdit(); }
+EditHistory& EditorContext::history() const noexcept { return plugin.editHistory(); }
+
 juce::MidiKeyboardState& EditorContext::keyboardState() const noexcept { return plugin.keyboardState(); }
 
 int EditorContext::uiMode() const noexcept { return plugin.uiMode(); }
@@ -108,7 +130,11 @@ void EditorContext::setUiMode (int mode) const noexcept { plugin.setUiMode (mode
 
 RenderQuality EditorContext::quality() const noexcept { return plugin.quality(); }
 
-void EditorContext::setQuality (RenderQuality quality) const noexcept { plugin.setQuality (quality); }
+void EditorContext::setQuality (RenderQuality quality) const
+{
+    const Edit edit (*this, "Quality");
+    plugin.setQuality (quality);
+}
 
 void EditorContext::setParameterValueNow (ParamID id, float plainValue) const
 {

@@ -21,6 +21,7 @@ namespace plumora
 {
 
 class PresetManager;
+class EditHistory;
 
 // The editor's one bridge to the plug-in, handed by reference to every page
 // and component. Components read what the engine publishes for display
@@ -86,13 +87,30 @@ public:
     void setFactoryWavetable (int slot, const std::string& name) const;
 
     PresetManager& presets() const noexcept;
+    // Loads a preset as one undoable step.
+    void loadPreset (const PresetDocument& document) const;
+
+    // Undo -------------------------------------------------------------------------
+    // What the user does, as one undoable step: everything between the
+    // outermost begin and its end (a drag, a typed value, a preset load).
+    // Every edit made through this bridge is one already; a drag opens one
+    // for its whole length.
+    void beginEdit (const juce::String& name) const;
+    void endEdit() const;
+    struct Edit
+    {
+        Edit (const EditorContext& c, const juce::String& name) : context (c) { context.beginEdit (name); }
+        ~Edit() { context.endEdit(); }
+        const EditorContext& context;
+    };
+    EditHistory& history() const noexcept;
     juce::MidiKeyboardState& keyboardState() const noexcept;
     int uiMode() const noexcept;
     void setUiMode (int mode) const noexcept;
     // The instance's render quality: kept by the plug-in with the project,
     // not a host parameter; notes started after a change play in it.
     RenderQuality quality() const noexcept;
-    void setQuality (RenderQuality quality) const noexcept;
+    void setQuality (RenderQuality quality) const;
 
     // Switches the engine must hear before the next block (an LFO's mode, an
     // effect's bypass, the chorus mode): the engine takes the plain value at

@@ -195,7 +195,7 @@ void PlumoraAudioProcessorEditor::loadChosenPreset()
 {
     const int position = presetBox.getSelectedId() - 1;
     if (position >= 0 && position < static_cast<int> (menuPresets.size()))
-        plugin.presets().loadPreset (*menuPresets[static_cast<std::size_t> (position)]);
+        context.loadPreset (*menuPresets[static_cast<std::size_t> (position)]);
 }
 
 int PlumoraAudioProcessorEditor::steppedIndex (int count, int selected, int delta) noexcept
