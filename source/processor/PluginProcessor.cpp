@@ -150,7 +150,8 @@ PlumoraAudioProcessor::PlumoraAudioProcessor()
           plumora::PresetManager::Target { parameterTree, *synthEngine, [this] { return uiMode(); } })),
       history (std::make_unique<plumora::EditHistory> (plumora::EditHistory::Target {
           parameterTree, *synthEngine, *presetManager, [this] { return quality(); },
-          [this] (plumora::RenderQuality newQuality) { setQuality (newQuality); } }))
+          [this] (plumora::RenderQuality newQuality) { setQuality (newQuality); } })),
+      learnedControllers (std::make_unique<plumora::MidiLearn> (parameterTree, *synthEngine))
 {
     for (int row = 0; row < plumora::kNumParameters; ++row)
         parameterValues[static_cast<std::size_t> (row)] = parameterTree.getRawParameterValue (plumora::parameterCatalogue()[row].id);
@@ -232,6 +233,7 @@ void PlumoraAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     const int numSamples = buffer.getNumSamples();
 
     pushParameters();
+    learnedControllers->applyHeldValues();
     takeHostTempo();
     keyboard.processNextMidiBuffer (midi, 0, numSamples, true);
 
@@ -255,6 +257,7 @@ void PlumoraAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         // An offset outside the block counts at its nearer end; events stay in order.
         renderUpTo (juce::jlimit (0, juce::jmax (numSamples - 1, 0), metadata.samplePosition));
         plumora::dispatchMidiMessage (*synthEngine, metadata.data, metadata.numBytes);
+        learnedControllers->handleMidiMessage (metadata.data, metadata.numBytes);
     }
     renderUpTo (numSamples);
 
@@ -367,6 +370,7 @@ void PlumoraAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
     state.setProperty (kProgramProperty, currentProgram, nullptr);
     plumora::HostState::writeQuality (state, quality());
     plumora::HostState::writeSoundExtras (state, *synthEngine);
+    learnedControllers->saveInto (state);
 
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destination);
@@ -407,6 +411,7 @@ void PlumoraAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     plumora::HostState::restoreSoundExtras (state, *synthEngine);
     plumora::HostState::removeSoundExtras (state);
+    learnedControllers->restoreFrom (state);
     limitParameterValues (state);
     parameterTree.replaceState (state);
 
