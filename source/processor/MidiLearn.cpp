@@ -45,26 +45,16 @@ void MidiLearn::handleMidiMessage (const std::uint8_t* data, int size) noexcept
         const float value = valueAtTravel (parameterSpec (id), proportion);
         engine.setParameter (id, value);
         held[static_cast<std::size_t> (index (id))].store (value, std::memory_order_relaxed);
-        anyHeld.store (true, std::memory_order_release);
     });
 }
 
-void MidiLearn::applyHeldValues() noexcept
+float MidiLearn::heldValue (ParamID id) const noexcept
 {
-    if (! anyHeld.load (std::memory_order_acquire))
-        return;
-    for (int row = 0; row < kNumParameters; ++row)
-        if (const float value = held[static_cast<std::size_t> (row)].load (std::memory_order_relaxed); ! std::isnan (value))
-            engine.setParameter (static_cast<ParamID> (row), value);
+    return held[static_cast<std::size_t> (index (id))].load (std::memory_order_acquire);
 }
 
 void MidiLearn::handOverToHost()
 {
-    const bool moved = anyHeld.exchange (false, std::memory_order_acq_rel);
-    if (! moved && ! anyTouchOpen)
-        return;
-
-    anyTouchOpen = false;
     for (std::size_t row = 0; row < hostParameters.size(); ++row)
     {
         auto* parameter = hostParameters[row];
@@ -82,14 +72,13 @@ void MidiLearn::handOverToHost()
                 parameter->setValueNotifyingHost (normalised);
             // Released only if the audio thread held nothing newer meanwhile;
             // a newer value waits for the next tick.
-            held[row].compare_exchange_strong (value, kNothingHeld, std::memory_order_relaxed);
+            held[row].compare_exchange_strong (value, kNothingHeld, std::memory_order_release, std::memory_order_relaxed);
         }
         else if (touch.open && ++touch.quietTicks >= kQuietTicksBeforeRelease)
         {
             parameter->endChangeGesture();
             touch = {};
         }
-        anyTouchOpen = anyTouchOpen || touch.open;
     }
 }
 

@@ -24,7 +24,7 @@ class SynthEngine;
 // takes the parameter's listener lock, and the editor's attachments post a
 // message from there. A learned controller instead sets the engine's slot at
 // once (sample-placed, as the other MIDI is) and holds the value in an
-// atomic per parameter; the block's parameter push keeps a held value over
+// atomic per parameter; the block's parameter push takes a held value over
 // the host's. This object's timer, on the message thread, hands each held
 // value to the host parameter inside a change gesture, so hosts record the
 // move, and closes the gesture once the controller has rested a moment.
@@ -48,9 +48,11 @@ public:
     // One raw MIDI message of the block: a controller message moves the
     // parameters mapped to it (and completes a learn). Others are ignored.
     void handleMidiMessage (const std::uint8_t* data, int size) noexcept;
-    // After the block's parameter push: held values win over the host's
-    // until they are handed over.
-    void applyHeldValues() noexcept;
+    // A learned controller's value not yet handed to the host parameter
+    // (NaN when none): the block's parameter push takes it over the host's.
+    // Read it before the host's value: once it is released, the host
+    // parameter already holds it.
+    float heldValue (ParamID id) const noexcept;
 
     // Message thread ------------------------------------------------------------
     // Hands held values to the host parameters (the timer's tick).
@@ -87,9 +89,7 @@ private:
     std::array<juce::RangedAudioParameter*, kNumParameters> hostParameters {};
     // A learned controller's latest value per parameter, NaN when none waits.
     std::array<std::atomic<float>, kNumParameters> held;
-    std::atomic<bool> anyHeld { false };
     std::array<Touch, kNumParameters> touches {};
-    bool anyTouchOpen = false;
     juce::String notice;
 
     JUCE_DECLARE_NON_COPYABLE (MidiLearn)

@@ -204,11 +204,16 @@ float PlumoraAudioProcessor::hostParameterValue (plumora::ParamID id) const noex
     return value != nullptr ? value->load (std::memory_order_relaxed) : 0.0f;
 }
 
+// A learned controller's move the host parameter has not taken yet wins.
 void PlumoraAudioProcessor::pushParameters() noexcept
 {
     for (int row = 0; row < plumora::kNumParameters; ++row)
         if (const auto* value = parameterValues[static_cast<std::size_t> (row)])
-            synthEngine->setParameter (static_cast<plumora::ParamID> (row), value->load (std::memory_order_relaxed));
+        {
+            const auto id = static_cast<plumora::ParamID> (row);
+            const float held = learnedControllers->heldValue (id);
+            synthEngine->setParameter (id, std::isnan (held) ? value->load (std::memory_order_relaxed) : held);
+        }
 }
 
 // A host that gives no tempo (JUCE's standalone player among them) leaves
@@ -233,7 +238,6 @@ void PlumoraAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
     const int numSamples = buffer.getNumSamples();
 
     pushParameters();
-    learnedControllers->applyHeldValues();
     takeHostTempo();
     keyboard.processNextMidiBuffer (midi, 0, numSamples, true);
 
