@@ -89,6 +89,7 @@ TEST_F (LearnFromTheEditor, TheKnobWaitsVisiblyLearnsTheControllerMovedAndOffers
     EXPECT_EQ (learnEntries (cutoff.buildContextMenu()),
                (std::vector<juce::String> { "2 Cancel MIDI Learn", "4 Save MIDI Mappings as Default" }));
     EXPECT_GT (ringPixels (cutoff), ringBefore + 100) << "no pulsing ring while waiting";
+    test::savePicture (cutoff.createComponentSnapshot (cutoff.getLocalBounds(), true, 3.0f), "knob-midi-learn-waiting.png");
 
     moveController (74, 127);
     EXPECT_FALSE (cutoff.midiLearn().isWaiting());
