@@ -150,7 +150,8 @@ PlumoraAudioProcessor::PlumoraAudioProcessor()
           plumora::PresetManager::Target { parameterTree, *synthEngine, [this] { return uiMode(); } })),
       history (std::make_unique<plumora::EditHistory> (plumora::EditHistory::Target {
           parameterTree, *synthEngine, *presetManager, [this] { return quality(); },
-          [this] (plumora::RenderQuality newQuality) { setQuality (newQuality); } }))
+          [this] (plumora::RenderQuality newQuality) { setQuality (newQuality); } })),
+      learnedControllers (std::make_unique<plumora::MidiLearn> (parameterTree, *synthEngine))
 {
     for (int row = 0; row < plumora::kNumParameters; ++row)
         parameterValues[static_cast<std::size_t> (row)] = parameterTree.getRawParameterValue (plumora::parameterCatalogue()[row].id);
@@ -203,11 +204,16 @@ float PlumoraAudioProcessor::hostParameterValue (plumora::ParamID id) const noex
     return value != nullptr ? value->load (std::memory_order_relaxed) : 0.0f;
 }
 
+// A learned controller's move the host parameter has not taken yet wins.
 void PlumoraAudioProcessor::pushParameters() noexcept
 {
     for (int row = 0; row < plumora::kNumParameters; ++row)
         if (const auto* value = parameterValues[static_cast<std::size_t> (row)])
-            synthEngine->setParameter (static_cast<plumora::ParamID> (row), value->load (std::memory_order_relaxed));
+        {
+            const auto id = static_cast<plumora::ParamID> (row);
+            const float held = learnedControllers->heldValue (id);
+            synthEngine->setParameter (id, std::isnan (held) ? value->load (std::memory_order_relaxed) : held);
+        }
 }
 
 // A host that gives no tempo (JUCE's standalone player among them) leaves
@@ -255,6 +261,7 @@ void PlumoraAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         // An offset outside the block counts at its nearer end; events stay in order.
         renderUpTo (juce::jlimit (0, juce::jmax (numSamples - 1, 0), metadata.samplePosition));
         plumora::dispatchMidiMessage (*synthEngine, metadata.data, metadata.numBytes);
+        learnedControllers->handleMidiMessage (metadata.data, metadata.numBytes);
     }
     renderUpTo (numSamples);
 
@@ -367,6 +374,7 @@ void PlumoraAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
     state.setProperty (kProgramProperty, currentProgram, nullptr);
     plumora::HostState::writeQuality (state, quality());
     plumora::HostState::writeSoundExtras (state, *synthEngine);
+    learnedControllers->saveInto (state);
 
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destination);
@@ -407,6 +415,7 @@ void PlumoraAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     plumora::HostState::restoreSoundExtras (state, *synthEngine);
     plumora::HostState::removeSoundExtras (state);
+    learnedControllers->restoreFrom (state);
     limitParameterValues (state);
     parameterTree.replaceState (state);
 

@@ -4,6 +4,7 @@
 #include "engine/SynthEngine.h"
 #include "presets/PresetManager.h"
 #include "processor/EditHistory.h"
+#include "processor/MidiLearn.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -68,6 +69,8 @@ public:
     // The editor's undo and redo: kept here, so closing the window keeps it;
     // never saved with the project.
     plumora::EditHistory& editHistory() noexcept { return *history; }
+    // MIDI learn: an instance setting kept with the project, never with a preset.
+    plumora::MidiLearn& midiLearn() noexcept { return *learnedControllers; }
     juce::String getCurrentPresetName() const { return presetManager->getCurrentPresetName(); }
     void setCurrentPresetName (const juce::String& name) { presetManager->setCurrentPresetName (name); }
 
@@ -82,6 +85,7 @@ private:
     std::unique_ptr<plumora::SynthEngine> synthEngine;
     std::unique_ptr<plumora::PresetManager> presetManager;
     std::unique_ptr<plumora::EditHistory> history;
+    std::unique_ptr<plumora::MidiLearn> learnedControllers;
     juce::MidiKeyboardState keyboard;
     std::atomic<float> cpuLoad { 0.0f };
     std::atomic<std::uint32_t> playedBlocks { 0 };

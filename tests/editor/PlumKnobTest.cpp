@@ -106,14 +106,18 @@ TEST_F (KnobFixture, FrequencyAndTimeKnobsTurnOnAMusicalScaleAndWritePlainValues
 
 TEST_F (KnobFixture, ItsMenuListsTheRoutingsOntoItsParameterThenAnimate)
 {
-    EXPECT_EQ (entries (cutoff.buildContextMenu()), (std::vector<juce::String> { "1 Animate This..." })) << "no routing, no separator";
+    const std::vector<juce::String> learnItems { "---", "2 MIDI Learn", "4 Save MIDI Mappings as Default" };
+    auto animateThenLearn = std::vector<juce::String> { "1 Animate This..." };
+    animateThenLearn.insert (animateThenLearn.end(), learnItems.begin(), learnItems.end());
+    EXPECT_EQ (entries (cutoff.buildContextMenu()), animateThenLearn) << "no routing, no separator above Animate";
 
     context.addRouting (ModSourceID::lfo1, ParamID::master_vol, 0.3f, ModScope::global);         // 0: another target
     context.addRouting (ModSourceID::lfo2, ParamID::filt_cutoff, -0.25f, ModScope::global);      // 1
     context.addRouting (ModSourceID::modenv1, ParamID::filt_cutoff, 0.5f, ModScope::per_voice);  // 2
     EXPECT_EQ (entries (cutoff.buildContextMenu()),
                (std::vector<juce::String> { "LFO2 -> -0.25: [111 Depth: -0.25] [112 Remove]",
-                                            "Env1 -> 0.50: [121 Depth: 0.50] [122 Remove]", "---", "1 Animate This..." }));
+                                            "Env1 -> 0.50: [121 Depth: 0.50] [122 Remove]", "---", "1 Animate This...", "---",
+                                            "2 MIDI Learn", "4 Save MIDI Mappings as Default" }));
 
     cutoff.handleMenuChoice (PlumKnob::removeItem (2));
     EXPECT_EQ (removed, (std::vector<std::size_t> { 2 }));

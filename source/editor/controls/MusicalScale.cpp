@@ -5,11 +5,6 @@
 namespace plumora
 {
 
-bool turnsLogarithmically (const ParameterSpec& row) noexcept
-{
-    return row.min > 0.0f && row.max / row.min > 100.0f;
-}
-
 juce::NormalisableRange<double> logarithmicRange (const juce::NormalisableRange<float>& range)
 {
     const double start = range.start, end = range.end;

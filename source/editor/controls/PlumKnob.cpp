@@ -33,7 +33,8 @@ PlumKnob::PlumKnob (EditorContext& editorContext, ParamID parameter, juce::Strin
     : juce::Slider (juce::Slider::RotaryVerticalDrag, juce::Slider::NoTextBox),
       paramId (parameter),
       context (editorContext),
-      name (std::move (knobName))
+      name (std::move (knobName)),
+      learn (editorContext, *this, parameter)
 {
     setRotaryParameters (static_cast<float> (kStartAngle), static_cast<float> (kEndAngle), true);
     // Reached with Tab; a click leaves the focus with the on-screen keyboard.
@@ -160,6 +161,8 @@ juce::PopupMenu PlumKnob::buildContextMenu() const
     if (listed)
         menu.addSeparator();
     menu.addItem (animateItem, "Animate This...");
+    menu.addSeparator();
+    learn.addTo (menu);
     return menu;
 }
 
@@ -177,6 +180,8 @@ void PlumKnob::showContextMenu()
 
 void PlumKnob::handleMenuChoice (int itemId)
 {
+    if (learn.handleChoice (itemId))
+        return;
     if (itemId == animateItem)
     {
         context.animate (paramId);
@@ -202,6 +207,9 @@ void PlumKnob::mouseDown (const juce::MouseEvent& e)
         showContextMenu();
         return;
     }
+    pressCancelledLearn = learn.cancelOnPress();
+    if (pressCancelledLearn)
+        return;
     depthDragRouting = -1;
     if (e.mods.isAltDown() && isOnModulationRing (e.position))
         if (const auto dominant = dominantRouting (context.routings(), paramId))
@@ -218,7 +226,7 @@ void PlumKnob::mouseDown (const juce::MouseEvent& e)
 
 void PlumKnob::mouseDrag (const juce::MouseEvent& e)
 {
-    if (e.mods.isPopupMenu())
+    if (e.mods.isPopupMenu() || pressCancelledLearn)
         return;
     if (depthDragRouting >= 0)
     {
@@ -247,6 +255,11 @@ void PlumKnob::mouseUp (const juce::MouseEvent& e)
 {
     if (e.mods.isPopupMenu())
         return;
+    if (pressCancelledLearn)
+    {
+        pressCancelledLearn = false;
+        return;
+    }
     if (depthDragRouting >= 0)
     {
         depthDragRouting = -1;
@@ -259,6 +272,15 @@ void PlumKnob::mouseUp (const juce::MouseEvent& e)
 }
 
 void PlumKnob::mouseDoubleClick (const juce::MouseEvent&) { showValueEditor(); }
+
+juce::String PlumKnob::getTooltip()
+{
+    const auto own = juce::Slider::getTooltip();
+    const auto controller = learn.controllerText();
+    if (controller.isEmpty())
+        return own;
+    return (own.isNotEmpty() ? own : getTitle()) + " (" + controller + ")";
+}
 
 // Drops of modulation sources -------------------------------------------------
 

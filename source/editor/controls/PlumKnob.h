@@ -1,6 +1,7 @@
 #pragma once
 
 #include "InlineTextEditor.h"
+#include "MidiLearnItems.h"
 #include "editor/shell/EditorContext.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -54,7 +55,8 @@ public:
     float dialDiameter() const noexcept;
     juce::Rectangle<int> inlineEditorBounds() const noexcept;
 
-    // The right-click menu, built from the routing list, and what a choice does.
+    // The right-click menu, built from the routing list with the MIDI learn
+    // items last, and what a choice does.
     juce::PopupMenu buildContextMenu() const;
     void showContextMenu();
     void handleMenuChoice (int itemId);
@@ -74,8 +76,12 @@ public:
     void itemDropped (const SourceDetails&) override;
     bool isDragOver() const noexcept { return dragOver; }
 
-    // Menu item ids: 1 animates; routing i has 10 i + 101 (its depth) and
-    // 10 i + 102 (remove).
+    MidiLearnItems& midiLearn() noexcept { return learn; }
+    // The parameter's name, and the controller mapped to it.
+    juce::String getTooltip() override;
+
+    // Menu item ids: 1 animates; 2 to 4 are MidiLearnItems'; routing i has
+    // 10 i + 101 (its depth) and 10 i + 102 (remove).
     static constexpr int animateItem = 1;
     static int depthItem (std::size_t routing) noexcept { return static_cast<int> (10 * routing + 101); }
     static int removeItem (std::size_t routing) noexcept { return static_cast<int> (10 * routing + 102); }
@@ -98,6 +104,9 @@ private:
     std::unique_ptr<juce::SliderParameterAttachment> attachment;
     juce::Label nameLabel;
     InlineTextEditor editor;
+    MidiLearnItems learn;
+    // A press that cancelled a learn: its drag and release turn nothing.
+    bool pressCancelledLearn = false;
 
     float modLow = 0.0f, modHigh = 0.0f;
     int modSource = 0;

@@ -105,13 +105,23 @@ void PlumKnob::paint (juce::Graphics& g)
     g.drawLine ({ { d.cx + std::sin (a) * 0.2f * r, d.cy - std::cos (a) * 0.2f * r }, tip }, 2.5f);
     g.fillRect (juce::Rectangle<float> (4.0f, 4.0f).withCentre (tip));
 
-    g.setColour (palette::text);
+    // Waiting to learn a controller: a pulsing ring where the modulation
+    // range shows, and the value text says so.
+    const bool waiting = learn.isWaiting();
+    if (waiting)
+    {
+        g.setColour (palette::midiLearnWaiting.withAlpha (learn.waitingAlpha()));
+        strokeArc (g, d.cx, d.cy, 0.48f * d.size, 0.0f, 2.0f * kPi, 3.0f);
+    }
+    const auto valueText = waiting ? juce::String ("Learn...") : getTextFromValue (getValue());
+
+    g.setColour (waiting ? palette::midiLearnWaiting : palette::text);
     g.setFont (palette::font (11.0f));
     if (namesBeside())
-        g.drawText (getTextFromValue (getValue()), juce::Rectangle<float> (0.0f, d.cy, std::max (0.0f, d.cx - d.outer - 4.0f), 16.0f),
+        g.drawText (valueText, juce::Rectangle<float> (0.0f, d.cy, std::max (0.0f, d.cx - d.outer - 4.0f), 16.0f),
                     juce::Justification::centredRight, false);
     else
-        g.drawText (getTextFromValue (getValue()), juce::Rectangle<float> (d.cx - 40.0f, d.cy + d.outer + 2.0f, 80.0f, 16.0f),
+        g.drawText (valueText, juce::Rectangle<float> (d.cx - 40.0f, d.cy + d.outer + 2.0f, 80.0f, 16.0f),
                     juce::Justification::centred, false);
 
     if (hasKeyboardFocus (false))

@@ -30,6 +30,10 @@ inline const juce::Colour dropHighlight { 0x4c8dc63f };
 // Around the control that has the keyboard focus (reached with Tab).
 inline const juce::Colour focusOutline { 0xb38dc63f };
 constexpr juce::uint8 modulationRingAlpha = 0x99;
+// A control waiting to learn a MIDI controller: its ring pulses between
+// these two strengths.
+inline const juce::Colour midiLearnWaiting { 0xff8dc63f };
+constexpr float midiLearnDimAlpha = 0.25f, midiLearnBrightAlpha = 0.95f;
 constexpr juce::uint8 handleAlpha = 0x26;
 constexpr juce::uint8 handlePressedAlpha = 0x66;
 

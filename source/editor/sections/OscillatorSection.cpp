@@ -87,7 +87,6 @@ OscillatorSection::OscillatorSection (EditorContext& editorContext)
 
 OscillatorSection::~OscillatorSection()
 {
-    positionAttachment.reset();
     for (auto& attachment : modeAttachments)
         attachment.reset();
 }
@@ -123,11 +122,7 @@ void OscillatorSection::showOscillator (int oscillator)
         modeLabels[static_cast<std::size_t> (o)].setVisible (visible);
         PlumoraLookAndFeel::styleTab (tabs[static_cast<std::size_t> (o)], visible);
     }
-    positionAttachment.reset();
-    const auto positionId = shown == 0 ? ParamID::osc1_wt_pos : ParamID::osc2_wt_pos;
-    if (auto* wavePosition = context.parameter (positionId))
-        positionAttachment = std::make_unique<juce::SliderParameterAttachment> (*wavePosition, position, context.parameters().undoManager);
-    position.setTitle (parameterSpec (positionId).name);
+    position.bindTo (shown == 0 ? ParamID::osc1_wt_pos : ParamID::osc2_wt_pos);
     strip.showOscillator (shown);
     showPlayingTable();
     updateModeVisibility();

@@ -2,6 +2,7 @@
 
 #include "KnobSection.h"
 #include "SectionPresetMenu.h"
+#include "editor/controls/ParameterSlider.h"
 #include "editor/visual/WavetableFrameStrip.h"
 
 #include <array>
@@ -28,7 +29,7 @@ public:
     PlumKnob& knobFor (int oscillator, const juce::String& label) const;
     juce::ComboBox& modeMenu (int oscillator) noexcept { return modeMenus[static_cast<std::size_t> (oscillator)]; }
     juce::TextButton& tab (int oscillator) noexcept { return tabs[static_cast<std::size_t> (oscillator)]; }
-    juce::Slider& positionSlider() noexcept { return position; }
+    ParameterSlider& positionSlider() noexcept { return position; }
     // The factory tables; the shown slot's is selected (none for a table
     // the menu does not list).
     juce::ComboBox& wavetableMenu() noexcept { return tables; }
@@ -47,8 +48,7 @@ private:
     std::array<std::unique_ptr<juce::ComboBoxParameterAttachment>, 2> modeAttachments;
     std::array<juce::Label, 2> modeLabels;
     NamedComboBox tables;
-    juce::Slider position { juce::Slider::LinearVertical, juce::Slider::NoTextBox };
-    std::unique_ptr<juce::SliderParameterAttachment> positionAttachment;
+    ParameterSlider position { context, ParamID::osc1_wt_pos, juce::Slider::LinearVertical };
     WavetableFrameStrip strip;
     SectionPresetMenu presets;
     int shown = 0;

@@ -148,4 +148,18 @@ void EditorContext::setParameterValueNow (ParamID id, float plainValue) const
 // controller (an atomic), so the message thread may call it.
 void EditorContext::setModWheel (float value) const { plugin.engine().controller (1, 1, value); }
 
+int EditorContext::midiController (ParamID id) const noexcept { return plugin.midiLearn().map().controllerFor (id); }
+
+void EditorContext::startMidiLearn (ParamID id) const noexcept { plugin.midiLearn().map().startLearning (id); }
+
+void EditorContext::cancelMidiLearn() const noexcept { plugin.midiLearn().map().cancelLearning(); }
+
+bool EditorContext::isWaitingForMidi (ParamID id) const noexcept { return plugin.midiLearn().map().waitingParameter() == id; }
+
+void EditorContext::forgetMidiController (ParamID id) const noexcept { plugin.midiLearn().map().forget (id); }
+
+juce::Result EditorContext::saveMidiMappingsAsDefault() const { return plugin.midiLearn().saveAsDefault(); }
+
+juce::String EditorContext::takeMidiMappingNotice() const { return plugin.midiLearn().takeNotice(); }
+
 } // namespace plumora

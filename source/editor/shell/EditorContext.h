@@ -121,6 +121,20 @@ public:
     // Not a parameter, so not saved. 0 ... 1.
     void setModWheel (float value) const;
 
+    // MIDI learn (kept by the plug-in with the project) ---------------------------
+    // The controller moving a parameter, or -1.
+    int midiController (ParamID id) const noexcept;
+    // The next controller to move binds id; one parameter waits at a time.
+    void startMidiLearn (ParamID id) const noexcept;
+    void cancelMidiLearn() const noexcept;
+    bool isWaitingForMidi (ParamID id) const noexcept;
+    void forgetMidiController (ParamID id) const noexcept;
+    // Every mapping as the user's default for new instances.
+    juce::Result saveMidiMappingsAsDefault() const;
+    // What went wrong with the default mappings file, for the user to read
+    // once; empty when nothing did (or it was taken already).
+    juce::String takeMidiMappingNotice() const;
+
 private:
     PlumoraAudioProcessor& plugin;
 };

@@ -7,6 +7,7 @@
 #include "SimpleEditorContent.h"
 #include "editor/controls/Accessibility.h"
 #include "editor/look/Palette.h"
+#include "editor/presets/PresetMessages.h"
 #include "processor/PluginProcessor.h"
 
 #include <algorithm>
@@ -73,6 +74,7 @@ PlumoraAudioProcessorEditor::PlumoraAudioProcessorEditor (PlumoraAudioProcessor&
     // the folder show up in its menus.
     plugin.presets().watchUserFolder (true);
     addMouseListener (&keysOnPress, true);
+    showNotice = [this] (const juce::String& title, const juce::String& text) { showWarningOver (*this, title, text); };
     refreshPresetList();
     setEditorMode (plugin.uiMode());
     setResizable (false, false);
@@ -246,11 +248,13 @@ void PlumoraAudioProcessorEditor::resized()
 
 void PlumoraAudioProcessorEditor::timerCallback()
 {
-    // The first editor's keyboard takes the keys once it shows (the first
-    // ticks may come before the window is on the screen).
     const int ticks = ++editorTicks;
-    // (Unless the user already gave them to something else: the browser's
-    // search field, opened before the window had the keys.)
+    if (const auto notice = context.takeMidiMappingNotice(); notice.isNotEmpty() && showNotice)
+        showNotice ("MIDI mappings", notice);
+    // The first editor's keyboard takes the keys once it shows (the first
+    // ticks may come before the window is on the screen), unless the user
+    // already gave them to something else (the browser's search field,
+    // opened before the window had the keys).
     if (keyboardFocusPending.load() && keyboard.isShowing())
     {
         if (! hasKeyboardFocus (true))

@@ -10,6 +10,7 @@
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class PlumoraAudioProcessor;
@@ -60,6 +61,10 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void timerCallback() override;
+
+    // Tells the user what went wrong with a file of theirs (the default MIDI
+    // mappings), once; a message box over the editor unless replaced.
+    std::function<void (const juce::String& title, const juce::String& text)> showNotice;
 
 private:
     void currentPresetChanged (const juce::String& name) override;
