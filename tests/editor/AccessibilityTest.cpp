@@ -275,7 +275,7 @@ TEST_F (AccessibleEditor, TabReachesTheControlsButClicksLeaveTheFocusWithTheKeyb
         };
         for (auto* control : controlsOf (*f.editor))
         {
-            if (operable (control))
+            if (operable (control) && control->isEnabled()) // "Undo" with nothing to undo takes no keys
             {
                 EXPECT_TRUE (control->getWantsKeyboardFocus()) << describe (*control);
             }

@@ -93,9 +93,17 @@ int EditorContext::addRouting (ModSourceID source, ParamID target, float depth, 
     return added;
 }
 
-void EditorContext::removeRouting (int index) const { plugin.engine().modMatrix().removeRouting (index); }
+void EditorContext::removeRouting (int index) const
+{
+    const Edit edit (*this, "Remove Modulation");
+    plugin.engine().modMatrix().removeRouting (index);
+}
 
-void EditorContext::setRoutingDepth (int index, float depth) const { plugin.engine().modMatrix().setRoutingDepth (index, depth); }
+void EditorContext::setRoutingDepth (int index, float depth) const
+{
+    const Edit edit (*this, "Modulation Depth");
+    plugin.engine().modMatrix().setRoutingDepth (index, depth);
+}
 
 bool EditorContext::animate (ParamID target) const
 {

@@ -137,6 +137,8 @@ EditorLayout layoutEditor (int width, int height) noexcept
 
     auto bar = layout.topBar;
     layout.modeButton = bar.removeFromRight (80).reduced (6, 8);
+    layout.redoButton = bar.removeFromRight (52).reduced (2, 8);
+    layout.undoButton = bar.removeFromRight (52).reduced (2, 8);
     bar.removeFromRight (4);
     bar.removeFromLeft (100); // the title
     layout.previousButton = bar.removeFromLeft (36).reduced (2, 8);

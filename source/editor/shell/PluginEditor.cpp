@@ -58,7 +58,17 @@ PlumoraAudioProcessorEditor::PlumoraAudioProcessorEditor (PlumoraAudioProcessor&
     browse.setTitle ("Browse presets");
     browse.setTooltip ("Find a preset by typing, by category or scope; star favourites");
     browse.onClick = [this] { showBrowser (! browser->isVisible()); };
-    for (auto* control : std::initializer_list<juce::Component*> { &modeButton, &presetBox, &prevButton, &nextButton, &browse })
+    undo.setTitle ("Undo");
+    redo.setTitle ("Redo");
+    undo.onClick = [this] { plugin.editHistory().undo(); };
+    redo.onClick = [this] { plugin.editHistory().redo(); };
+    plugin.editHistory().onChange = [safe = juce::Component::SafePointer<PlumoraAudioProcessorEditor> (this)]
+    {
+        if (safe != nullptr)
+            safe->updateUndoButtons();
+    };
+    updateUndoButtons();
+    for (auto* control : std::initializer_list<juce::Component*> { &modeButton, &presetBox, &prevButton, &nextButton, &browse, &undo, &redo })
         addAndMakeVisible (*control);
 
     // Made before the window follows the manager, so on a new list the
@@ -93,6 +103,7 @@ PlumoraAudioProcessorEditor::~PlumoraAudioProcessorEditor()
             window->setLookAndFeel (nullptr);
             window->exitModalState (0);
         }
+    plugin.editHistory().onChange = nullptr;
     plugin.presets().watchUserFolder (false);
     plugin.presets().removeListener (this);
     removeMouseListener (&keysOnPress);
@@ -159,6 +170,32 @@ void PlumoraAudioProcessorEditor::refreshPresetList()
         if (menuPresets[i]->name.isNotEmpty())
             presetBox.addItem (menuPresets[i]->name, static_cast<int> (i) + 1);
     selectPresetNamed (plugin.getCurrentPresetName());
+}
+
+void PlumoraAudioProcessorEditor::updateUndoButtons()
+{
+    const auto& history = plugin.editHistory();
+    undo.setEnabled (history.canUndo());
+    redo.setEnabled (history.canRedo());
+    undo.setTooltip (history.canUndo() ? "Undo " + history.nextUndoName() : juce::String ("Nothing to undo"));
+    redo.setTooltip (history.canRedo() ? "Redo " + history.nextRedoName() : juce::String ("Nothing to redo"));
+    undo.setDescription (undo.getTooltip());
+    redo.setDescription (redo.getTooltip());
+}
+
+bool PlumoraAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    if (! mods.isCommandDown() || mods.isAltDown())
+        return false;
+    const auto letter = juce::CharacterFunctions::toUpperCase (static_cast<juce::juce_wchar> (key.getKeyCode()));
+    if (letter == 'Z' && ! mods.isShiftDown())
+        plugin.editHistory().undo();
+    else if (letter == 'Z' || letter == 'Y')
+        plugin.editHistory().redo();
+    else
+        return false;
+    return true;
 }
 
 void PlumoraAudioProcessorEditor::showBrowser (bool shouldShow)
@@ -241,6 +278,8 @@ void PlumoraAudioProcessorEditor::resized()
     presetBox.setBounds (layout.presetBox);
     nextButton.setBounds (layout.nextButton);
     browse.setBounds (layout.browseButton);
+    undo.setBounds (layout.undoButton);
+    redo.setBounds (layout.redoButton);
     browser->setBounds (layout.browser);
     if (content != nullptr)
         content->setBounds (layout.page);

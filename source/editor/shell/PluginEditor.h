@@ -49,6 +49,11 @@ public:
     juce::TextButton& browseButton() noexcept { return browse; }
     plumora::PresetBrowser& presetBrowser() noexcept { return *browser; }
     void showBrowser (bool shouldShow);
+    // "Undo" and "Redo" (Ctrl+Z, Ctrl+Shift+Z or Ctrl+Y): the processor's
+    // history of the user's edits, named in the tooltips.
+    juce::TextButton& undoButton() noexcept { return undo; }
+    juce::TextButton& redoButton() noexcept { return redo; }
+    bool keyPressed (const juce::KeyPress&) override;
     juce::MidiKeyboardComponent& onScreenKeyboard() noexcept { return keyboard; }
 
     // The host's display scale, limited to what a screen can show: a scale of
@@ -95,7 +100,9 @@ private:
     std::array<float, plumora::kNumParameters> lastValues {};
     std::vector<plumora::ModRouting> lastRoutings;
     std::uint32_t lastBlocks = 0;
-    juce::TextButton modeButton, prevButton { "<" }, nextButton { ">" }, browse { "Browse" };
+    void updateUndoButtons();
+
+    juce::TextButton modeButton, prevButton { "<" }, nextButton { ">" }, browse { "Browse" }, undo { "Undo" }, redo { "Redo" };
     plumora::NamedComboBox presetBox;
     // What the menu lists, in its order (the browser's list while narrowed),
     // and whether the browser's list changed since it was filled.

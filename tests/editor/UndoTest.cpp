@@ -1,0 +1,152 @@
+// Undo and redo of what the user does in the editor: each kind of edit
+// done, undone and redone leaves the sound, the routings, the tables, the
+// settings and the host parameters exactly as before and after.
+
+#include "EditorTestSupport.h"
+#include "SectionTestSupport.h"
+
+#include "editor/shell/PluginEditor.h"
+#include "processor/EditHistory.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace plumora;
+
+namespace
+{
+// Values come back through the host parameters' normalised form: equal to
+// a few parts in a million of their range.
+::testing::AssertionResult sameSound (const SoundSnapshot& expected, const SoundSnapshot& actual)
+{
+    for (std::size_t row = 0; row < expected.values.size(); ++row)
+    {
+        const auto& spec = parameterSpec (static_cast<ParamID> (row));
+        if (std::abs (expected.values[row] - actual.values[row]) > 1.0e-5f * (spec.max - spec.min))
+            return ::testing::AssertionFailure() << spec.id << " is " << actual.values[row] << ", not " << expected.values[row];
+    }
+    auto withoutValues = actual;
+    withoutValues.values = expected.values;
+    if (withoutValues != expected)
+        return ::testing::AssertionFailure() << "routings, tables, MPE, preset name or quality differ (" << actual.routings.size() << " routings, not "
+                                             << expected.routings.size() << "; tables " << actual.wavetables[0] << ", " << actual.wavetables[1] << ")";
+    return ::testing::AssertionSuccess();
+}
+
+struct Undo : test::SectionFixture
+{
+    EditHistory& history = processor.editHistory();
+};
+} // namespace
+
+TEST_F (Undo, EveryKindOfEditIsOneStepThatUndoesAndRedoesExactly)
+{
+    struct Case
+    {
+        const char* what;
+        const char* stepName;
+        std::function<void()> edit;
+    };
+    const std::vector<Case> cases {
+        { "a typed value", "Filter Cutoff", [this] { context.setParameterValue (ParamID::filt_cutoff, 700.0f); } },
+        { "a knob drag", "Filter Reso", [this]
+          {
+              context.beginParameterGesture (ParamID::filt_reso);
+              for (const float value : { 0.2f, 0.4f, 0.6f, 0.7f })
+                  context.setParameterValueInGesture (ParamID::filt_reso, value);
+              context.endParameterGesture (ParamID::filt_reso);
+          } },
+        { "a routing added", "Add Modulation", [this] { context.addRouting (ModSourceID::lfo3, ParamID::osc1_level, 0.4f, ModScope::global); } },
+        { "a routing removed", "Remove Modulation", [this] { context.removeRouting (0); } },
+        { "a depth dragged", "Modulation Depth", [this]
+          {
+              context.beginEdit ("Modulation Depth");
+              for (const float depth : { 0.1f, -0.3f, 0.8f })
+                  context.setRoutingDepth (0, depth);
+              context.endEdit();
+          } },
+        { "a wavetable chosen", "Osc1 Wavetable", [this] { context.setFactoryWavetable (0, "factory:vocal"); } },
+        { "the quality", "Quality", [this] { context.setQuality (RenderQuality::High); } },
+        { "a preset loaded", "Load Reese Bass", [this]
+          {
+              for (const auto* document : processor.presets().getAllPresets())
+                  if (document->name == "Reese Bass")
+                      context.loadPreset (*document);
+          } },
+    };
+
+    ASSERT_TRUE (processor.presets().loadPresetByName ("First Light")); // routings to remove and re-depth
+    for (const auto& c : cases)
+    {
+        history.beginEdit ("setup");
+        history.endEdit();
+        const auto stepsBefore = history.undoCount();
+        const auto before = history.capture();
+        c.edit();
+        const auto after = history.capture();
+        ASSERT_FALSE (sameSound (before, after)) << c.what << " changed nothing";
+        EXPECT_EQ (history.undoCount(), stepsBefore + 1) << c.what << ": one step";
+        EXPECT_EQ (history.nextUndoName(), c.stepName) << c.what;
+
+        ASSERT_TRUE (history.undo()) << c.what;
+        EXPECT_TRUE (sameSound (before, history.capture())) << c.what << ", undone";
+        EXPECT_EQ (history.nextRedoName(), c.stepName);
+        ASSERT_TRUE (history.redo()) << c.what;
+        EXPECT_TRUE (sameSound (after, history.capture())) << c.what << ", redone";
+        EXPECT_FALSE (history.canRedo());
+    }
+}
+
+// The host's automation is not the user's edit: it is never a step, and
+// undoing the user's edit leaves what the host set since.
+TEST_F (Undo, HostChangesAreNotRecordedAndSurviveAnUndo)
+{
+    const auto steps = history.undoCount();
+    auto* volume = processor.parameters().getParameter ("master_vol");
+    ASSERT_NE (volume, nullptr);
+    volume->setValueNotifyingHost (0.3f);
+    EXPECT_EQ (history.undoCount(), steps);
+
+    context.setParameterValue (ParamID::filt_cutoff, 500.0f);
+    volume->setValueNotifyingHost (0.6f);
+    ASSERT_TRUE (history.undo());
+    EXPECT_FLOAT_EQ (volume->getValue(), 0.6f);
+    EXPECT_NE (context.parameterValue (ParamID::filt_cutoff), 500.0f);
+}
+
+// 10,000 edits keep a fixed amount of memory and the newest steps.
+TEST_F (Undo, TheHistoryIsBounded)
+{
+    for (int i = 0; i < 10000; ++i)
+        context.setParameterValue (ParamID::filt_cutoff, 200.0f + static_cast<float> (i % 5000));
+    EXPECT_LE (history.undoCount(), EditHistory::kMaxSteps);
+    EXPECT_GE (history.undoCount(), 200u);
+    EXPECT_LE (history.bytesUsed(), EditHistory::kMaxBytes);
+    for (int i = 0; i < 200; ++i)
+        ASSERT_TRUE (history.undo()) << i;
+}
+
+// The history lives in the processor: the window closed and opened again
+// undoes what was done before, with its buttons and keys.
+TEST (UndoInTheWindow, ClosingTheWindowKeepsTheHistoryAndTheButtonsNameTheStep)
+{
+    test::EditorFixture f (0);
+    EditorContext context (f.processor);
+    const float before = context.parameterValue (ParamID::filt_cutoff);
+    context.setParameterValue (ParamID::filt_cutoff, 650.0f);
+    EXPECT_TRUE (f.editor->undoButton().isEnabled());
+    EXPECT_EQ (f.editor->undoButton().getTooltip(), "Undo Filter Cutoff");
+    EXPECT_FALSE (f.editor->redoButton().isEnabled());
+
+    f.editor.reset();
+    f.editor.reset (static_cast<PlumoraAudioProcessorEditor*> (f.processor.createEditor()));
+    EXPECT_EQ (f.editor->undoButton().getTooltip(), "Undo Filter Cutoff");
+    EXPECT_TRUE (f.editor->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_NEAR (context.parameterValue (ParamID::filt_cutoff), before, 1.0e-3f);
+    EXPECT_EQ (f.editor->redoButton().getTooltip(), "Redo Filter Cutoff");
+    EXPECT_TRUE (f.editor->keyPressed (juce::KeyPress ('y', juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_NEAR (context.parameterValue (ParamID::filt_cutoff), 650.0f, 1.0e-2f);
+    f.editor->redoButton().onClick(); // nothing left to redo: harmless
+    EXPECT_FALSE (f.editor->redoButton().isEnabled());
+}
