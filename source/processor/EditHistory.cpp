@@ -16,19 +16,24 @@ bool sameRoutings (const std::vector<ModRouting>& a, const std::vector<ModRoutin
         return x.source == y.source && x.target == y.target && x.depth == y.depth && x.scope == y.scope && x.audioRate == y.audioRate;
     });
 }
+
+bool sameChoices (const std::shared_ptr<const PageChoices>& a, const std::shared_ptr<const PageChoices>& b)
+{
+    return a == b || (a != nullptr && b != nullptr && a->sameAs (*b));
+}
 } // namespace
 
 bool SoundSnapshot::operator== (const SoundSnapshot& other) const
 {
     return values == other.values && wavetables == other.wavetables && mpe == other.mpe && presetName == other.presetName
-           && quality == other.quality && pageChoices == other.pageChoices
+           && quality == other.quality && sameChoices (pageChoices, other.pageChoices)
            && sameRoutings (routings, other.routings);
 }
 
 std::size_t SoundSnapshot::bytes() const noexcept
 {
     return sizeof (*this) + routings.size() * sizeof (ModRouting) + wavetables[0].size() + wavetables[1].size() + presetName.size()
-           + pageChoices.size();
+           + (pageChoices != nullptr ? pageChoices->bytes() : 0);
 }
 
 EditHistory::EditHistory (Target t) : target (std::move (t)) {}
@@ -71,8 +76,8 @@ void EditHistory::apply (const SoundSnapshot& from, const SoundSnapshot& to)
         target.setQuality (to.quality);
     if (to.presetName != from.presetName)
         target.presets.setCurrentPresetName (juce::String (to.presetName));
-    if (restorePageChoices && to.pageChoices != from.pageChoices)
-        restorePageChoices (to.pageChoices);
+    if (restorePageChoices && to.pageChoices != nullptr && ! sameChoices (to.pageChoices, from.pageChoices))
+        restorePageChoices (*to.pageChoices);
 }
 
 void EditHistory::beginEdit (const juce::String& name)

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,16 @@ namespace plumora
 
 class SynthEngine;
 class PresetManager;
+
+// What a page shows chosen beyond the sound (the S!MPLE page's steps,
+// animations, map point and timbre), kept with an undo step so that page
+// can show it again. The page that made it knows what it holds.
+struct PageChoices
+{
+    virtual ~PageChoices() = default;
+    virtual bool sameAs (const PageChoices& other) const = 0;
+    virtual std::size_t bytes() const = 0;
+};
 
 // Everything an edit in the editor can change: the host parameters, the
 // routings, the oscillators' tables, MPE, the current preset's name, the
@@ -29,7 +40,7 @@ struct SoundSnapshot
     bool mpe = false;
     std::string presetName;
     RenderQuality quality = RenderQuality::Normal;
-    std::string pageChoices;
+    std::shared_ptr<const PageChoices> pageChoices;
 
     bool operator== (const SoundSnapshot&) const;
     bool operator!= (const SoundSnapshot& other) const { return ! (*this == other); }
@@ -75,8 +86,8 @@ public:
 
     // The S!MPLE page, while it is open, says what it shows chosen and
     // shows a restored choice again (without touching the sound).
-    std::function<std::string()> capturePageChoices;
-    std::function<void (const std::string&)> restorePageChoices;
+    std::function<std::shared_ptr<const PageChoices>()> capturePageChoices;
+    std::function<void (const PageChoices&)> restorePageChoices;
 
     // Told after every change of the history (the top bar's buttons).
     std::function<void()> onChange;

@@ -6,6 +6,11 @@
 #include "SectionTestSupport.h"
 
 #include "editor/shell/PluginEditor.h"
+#include "editor/shell/SimpleEditorContent.h"
+#include "editor/simple/CharacterBlockComponent.h"
+#include "editor/simple/SoundMap.h"
+#include "editor/simple/TimbreLibrary.h"
+#include "simple/SimpleChoices.h"
 #include "processor/EditHistory.h"
 
 #include <gtest/gtest.h>
@@ -149,4 +154,50 @@ TEST (UndoInTheWindow, ClosingTheWindowKeepsTheHistoryAndTheButtonsNameTheStep)
     EXPECT_NEAR (context.parameterValue (ParamID::filt_cutoff), 650.0f, 1.0e-2f);
     f.editor->redoButton().onClick(); // nothing left to redo: harmless
     EXPECT_FALSE (f.editor->redoButton().isEnabled());
+}
+
+// On the S!MPLE page a step, a timbre and a move of the map's point are
+// steps too, and undoing one shows the page's choices as they were with
+// the sound.
+TEST (UndoInTheWindow, SimpleChoicesComeBackWithTheirSound)
+{
+    test::EditorFixture f (1);
+    auto* page = dynamic_cast<SimpleEditorContent*> (f.editor->page());
+    ASSERT_NE (page, nullptr);
+    auto& history = f.processor.editHistory();
+    auto& block = *page->characterBlocks()[1];
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> choose;
+        std::function<juce::String()> shown;
+    };
+    const std::vector<Case> cases {
+        { "a step", [&] { block.setStep (3); }, [&] { return juce::String (block.getCurrentStep()); } },
+        { "an animation", [&] { block.toggleAnimation(); }, [&] { return juce::String ((int) page->choices().block (1).animation.has_value()); } },
+        { "a timbre", [&] { page->timbreLibrary().selectByNames ("Bass", "Sub Bass"); },
+          [&] { const auto* t = page->timbreLibrary().selectedTimbre(); return t != nullptr ? t->name : juce::String ("none"); } },
+        { "the map's point", [&]
+          {
+              auto& map = page->soundMap();
+              map.keyPressed (juce::KeyPress (juce::KeyPress::rightKey));
+          },
+          [&] { return juce::String (page->soundMap().brightness()); } },
+    };
+    for (const auto& c : cases)
+    {
+        const auto before = history.capture();
+        const auto shownBefore = c.shown();
+        c.choose();
+        const auto after = history.capture();
+        const auto shownAfter = c.shown();
+        ASSERT_NE (shownBefore, shownAfter) << c.what;
+        ASSERT_TRUE (history.undo()) << c.what;
+        EXPECT_TRUE (sameSound (before, history.capture())) << c.what << ", undone";
+        EXPECT_EQ (c.shown(), shownBefore) << c.what << ", undone";
+        ASSERT_TRUE (history.redo()) << c.what;
+        EXPECT_TRUE (sameSound (after, history.capture())) << c.what << ", redone";
+        EXPECT_EQ (c.shown(), shownAfter) << c.what << ", redone";
+    }
 }

@@ -12,6 +12,8 @@
 #include "simple/CharacterMap.h"
 #include "simple/ResourcesFolder.h"
 #include "simple/SimpleChoices.h"
+#include "presets/SimpleMetaJson.h"
+#include "processor/EditHistory.h"
 #include "simple/Timbre.h"
 
 namespace plumora
@@ -61,9 +63,63 @@ SimpleEditorContent::SimpleEditorContent (EditorContext& editorContext)
     addAndMakeVisible (*pick);
     setOpaque (true);
     context.presets().addListener (this);
+    context.history().capturePageChoices = [this] { return choicesForUndo(); };
+    context.history().restorePageChoices = [this] (const PageChoices& kept) { showChoicesFromUndo (kept); };
 }
 
-SimpleEditorContent::~SimpleEditorContent() { context.presets().removeListener (this); }
+SimpleEditorContent::~SimpleEditorContent()
+{
+    context.history().capturePageChoices = nullptr;
+    context.history().restorePageChoices = nullptr;
+    context.presets().removeListener (this);
+}
+
+namespace
+{
+// The page's choices as an undo step keeps them: the claims as they were,
+// and what was shown (compared by its stored form).
+struct SimplePageShown : PageChoices
+{
+    SimplePageShown (const SimpleChoices& made, SimpleMeta shownMeta)
+        : choices (made), meta (std::move (shownMeta)), summary (juce::JSON::toString (simpleMetaToJson (meta), true))
+    {
+    }
+    bool sameAs (const PageChoices& other) const override
+    {
+        const auto* page = dynamic_cast<const SimplePageShown*> (&other);
+        return page != nullptr && page->summary == summary;
+    }
+    std::size_t bytes() const override { return sizeof (*this) + summary.getNumBytesAsUTF8() + choices.size() * 512; }
+
+    SimpleChoices choices;
+    SimpleMeta meta;
+    juce::String summary;
+};
+} // namespace
+
+std::shared_ptr<const PageChoices> SimpleEditorContent::choicesForUndo()
+{
+    return std::make_shared<SimplePageShown> (*simpleChoices, shownChoices());
+}
+
+void SimpleEditorContent::showChoicesFromUndo (const PageChoices& kept)
+{
+    const auto* shown = dynamic_cast<const SimplePageShown*> (&kept);
+    if (shown == nullptr)
+        return;
+    *simpleChoices = shown->choices;
+    {
+        const juce::ScopedValueSetter<bool> quiet (restoring, true);
+        if (shown->meta.timbreName.isNotEmpty() && shown->meta.timbreCategory.isNotEmpty())
+            library->showByNames (shown->meta.timbreCategory, shown->meta.timbreName);
+        else
+            library->showNoTimbre();
+    }
+    if (shown->meta.mapPosition)
+        map->showPosition (shown->meta.mapPosition->x, shown->meta.mapPosition->y);
+    repaintBlocks();
+    library->followSoundsWtPosition();
+}
 
 void SimpleEditorContent::currentPresetChanged (const juce::String& name)
 {
@@ -152,7 +208,9 @@ void SimpleEditorContent::restoreSimpleMeta (const juce::String& presetName)
     library->followSoundsWtPosition();
 }
 
-void SimpleEditorContent::recordSimpleMeta()
+void SimpleEditorContent::recordSimpleMeta() { context.presets().setPendingSimpleMeta (shownChoices()); }
+
+SimpleMeta SimpleEditorContent::shownChoices()
 {
     SimpleMeta meta;
     if (const auto* timbre = library->selectedTimbre())
@@ -169,7 +227,7 @@ void SimpleEditorContent::recordSimpleMeta()
         if (const auto& animation = simpleChoices->block (i).animation)
             meta.animations.push_back ({ static_cast<int> (i), animation->source, animation->target });
     }
-    context.presets().setPendingSimpleMeta (meta);
+    return meta;
 }
 
 void SimpleEditorContent::savePreset()

@@ -11,6 +11,8 @@
 namespace plumora
 {
 
+struct PageChoices;
+
 class PlumKnob;
 class ArpSection;
 class CharacterBlockComponent;
@@ -45,6 +47,8 @@ public:
     // Hands the manager the timbre, map point, steps and animations the next
     // save records.
     void recordSimpleMeta();
+    // What the page shows chosen: the timbre, map point, steps, animations.
+    SimpleMeta shownChoices();
     void finishSave (int result, const juce::String& name, const juce::String& category);
     // The windows it opens after the dialog; tests replace them.
     PresetSaveFlow& saveConversation() noexcept { return saveFlow; }
@@ -70,6 +74,10 @@ private:
     void timbreChosen (const Timbre&);
     void writeMapSettings (const std::vector<ParameterSetting>&, bool byUser);
     void repaintBlocks();
+    // Undo keeps what the page shows chosen with each step, and shows it
+    // again when the step is undone or redone.
+    std::shared_ptr<const PageChoices> choicesForUndo();
+    void showChoicesFromUndo (const PageChoices& kept);
 
     std::unique_ptr<SimpleChoices> simpleChoices;
     std::unique_ptr<TimbreLibrary> library;

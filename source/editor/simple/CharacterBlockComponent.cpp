@@ -45,18 +45,23 @@ void CharacterBlockComponent::setUp()
 
 void CharacterBlockComponent::setStep (int stepIndex)
 {
+    const auto& steps = state().map.steps;
+    const EditorContext::Edit edit (context, state().map.name + ": "
+                                                 + (stepIndex >= 0 && stepIndex < static_cast<int> (steps.size()) ? steps[static_cast<std::size_t> (stepIndex)].label : juce::String()));
     choices.applyStep (blockIndex, stepIndex, context.parameterWriter());
     repaint();
 }
 
 void CharacterBlockComponent::reset()
 {
+    const EditorContext::Edit edit (context, "Reset " + state().map.name);
     choices.reset (blockIndex, context.parameterWriter());
     repaint();
 }
 
 void CharacterBlockComponent::toggleAnimation()
 {
+    const EditorContext::Edit edit (context, "Animate " + state().map.name);
     choices.toggleAnimation (blockIndex, context.parameterWriter());
     repaint();
 }

@@ -103,8 +103,17 @@ juce::Rectangle<float> SoundMap::areaAroundDot (juce::Point<float> dot) const
     return area;
 }
 
+// A page closed in the middle of a drag leaves no edit open.
+SoundMap::~SoundMap()
+{
+    if (dragging)
+        context.endEdit();
+}
+
 void SoundMap::mouseDown (const juce::MouseEvent& e)
 {
+    if (! dragging)
+        context.beginEdit ("Sound Map"); // the whole drag, one step
     dragging = true;
     moveTo (soundmap::mapPointFor (e.position, getLocalBounds().toFloat()), false);
 }
@@ -115,7 +124,12 @@ void SoundMap::mouseDrag (const juce::MouseEvent& e)
     setPosition (point.x, point.y);
 }
 
-void SoundMap::mouseUp (const juce::MouseEvent&) { dragging = false; }
+void SoundMap::mouseUp (const juce::MouseEvent&)
+{
+    if (dragging)
+        context.endEdit();
+    dragging = false;
+}
 
 void SoundMap::mouseDoubleClick (const juce::MouseEvent& e)
 {
@@ -127,6 +141,7 @@ void SoundMap::mouseDoubleClick (const juce::MouseEvent& e)
     history.cutFrom (found);
     repaint (dirty.getSmallestIntegerContainer());
     const auto point = soundmap::mapPointFor (pixel, getLocalBounds().toFloat());
+    const EditorContext::Edit edit (context, "Sound Map");
     setPosition (point.x, point.y);
 }
 
@@ -248,6 +263,7 @@ void SoundMap::paintDot (juce::Graphics& g, juce::Point<float> dot) const
 
 bool SoundMap::keyPressed (const juce::KeyPress& key)
 {
+    const EditorContext::Edit edit (context, "Sound Map");
     constexpr float step = 0.05f;
     const auto code = key.getKeyCode();
     if (code == juce::KeyPress::leftKey || code == juce::KeyPress::rightKey)

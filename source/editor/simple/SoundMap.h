@@ -21,6 +21,7 @@ class SoundMap : public juce::Component, public juce::TooltipClient
 {
 public:
     explicit SoundMap (EditorContext& context);
+    ~SoundMap() override;
 
     // A timbre's maps, copied; the sound takes them at once unless the maps
     // only come along with a sound being restored as it was saved.

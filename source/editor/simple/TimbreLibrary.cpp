@@ -1,5 +1,7 @@
 #include "TimbreLibrary.h"
 
+#include <optional>
+
 #include "TimbreWaveforms.h"
 #include "dsp/FactoryWavetables.h"
 #include "editor/controls/Accessibility.h"
@@ -84,8 +86,13 @@ void TimbreLibrary::chooseTimbre (int index, bool applyToSound)
     const auto* timbres = shownTimbres();
     if (timbres == nullptr || index < 0 || index >= static_cast<int> (timbres->size()))
         return;
-    timbre = index;
     const auto& chosen = (*timbres)[static_cast<std::size_t> (index)];
+    // A choice of the user's is one undoable step, what the page re-applies
+    // after it included (opened before anything changes, the shown choice too).
+    std::optional<EditorContext::Edit> edit;
+    if (applyToSound)
+        edit.emplace (context, "Timbre " + chosen.name);
+    timbre = index;
 
     const auto writer = context.parameterWriter();
     const auto id = chosen.wavetable.toStdString();

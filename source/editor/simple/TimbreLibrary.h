@@ -30,6 +30,8 @@ public:
     // Out-of-range indices are ignored. Selecting a category clears the
     // timbre selection and leaves the sound as it is.
     void selectCategory (int index);
+    // No timbre shown chosen (the sound is left as it is).
+    void showNoTimbre() { selectCategory (category); }
     void selectTimbre (int index);
     // Exact names, as saved with a preset: a missing category changes
     // nothing; a missing timbre leaves just its category selected.
