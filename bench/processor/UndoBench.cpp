@@ -1,5 +1,6 @@
 // What undo costs on the message thread: a preset load undone and redone
-// (every parameter, the routings and the tables back), with the processor
+// (every parameter, the routings and both tables back: "Afro House Pad"
+// plays other tables than "First Light"), with the processor
 // as a host runs it.
 
 #include "editor/shell/EditorContext.h"
@@ -23,7 +24,7 @@ void undoAndRedoOfAPresetLoad (benchmark::State& state)
     PlumoraAudioProcessor processor; // "First Light"
     processor.prepareToPlay (48000.0, 512);
     plumora::EditorContext context (processor);
-    context.loadPreset (factoryPreset (processor, "Reese Bass"));
+    context.loadPreset (factoryPreset (processor, "Afro House Pad"));
     auto& history = processor.editHistory();
     for (auto _ : state)
     {
