@@ -36,7 +36,41 @@ std::size_t SoundSnapshot::bytes() const noexcept
            + (pageChoices != nullptr ? pageChoices->bytes() : 0);
 }
 
-EditHistory::EditHistory (Target t) : target (std::move (t)) {}
+EditHistory::EditHistory (Target t) : target (std::move (t))
+{
+    const auto& all = target.parameters.processor.getParameters();
+    gestureOpen.assign (static_cast<std::size_t> (all.size()), false);
+    for (auto* parameter : all)
+        parameter->addListener (this);
+}
+
+EditHistory::~EditHistory()
+{
+    for (auto* parameter : target.parameters.processor.getParameters())
+        parameter->removeListener (this);
+}
+
+// The editor's controls bound to host parameters open and close gestures
+// on them; each gesture is the user's edit. Only the message thread's: a
+// gesture from anywhere else is not the editor's.
+void EditHistory::parameterGestureChanged (int parameterIndex, bool gestureIsStarting)
+{
+    const auto slot = static_cast<std::size_t> (parameterIndex);
+    if (slot >= gestureOpen.size() || ! juce::MessageManager::existsAndIsCurrentThread())
+        return;
+    if (gestureIsStarting)
+    {
+        if (gestureOpen[slot] || restoring || (gestureIsTheUsers && ! gestureIsTheUsers()))
+            return;
+        gestureOpen[slot] = true;
+        beginEdit (target.parameters.processor.getParameters()[parameterIndex]->getName (64));
+    }
+    else if (gestureOpen[slot])
+    {
+        gestureOpen[slot] = false;
+        endEdit();
+    }
+}
 
 SoundSnapshot EditHistory::capture() const
 {

@@ -54,7 +54,7 @@ struct SoundSnapshot
 // never inside an edit and never recorded. Message thread only; undoing
 // writes the host parameters with gestures, so hosts record it like any
 // edit of the user's.
-class EditHistory
+class EditHistory : private juce::AudioProcessorParameter::Listener
 {
 public:
     struct Target
@@ -70,6 +70,12 @@ public:
     static constexpr std::size_t kMaxSteps = 1000, kMaxBytes = 8u << 20;
 
     explicit EditHistory (Target target);
+    ~EditHistory() override;
+
+    // A gesture on a host parameter (a knob's drag through its attachment)
+    // is an edit when this says so: not while a learned controller's moves
+    // are handed to the host.
+    std::function<bool()> gestureIsTheUsers;
 
     void beginEdit (const juce::String& name);
     void endEdit();
@@ -98,7 +104,12 @@ public:
     void apply (const SoundSnapshot& from, const SoundSnapshot& to);
 
 private:
+    void parameterValueChanged (int, float) override {}
+    void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
+
     Target target;
+    // The parameters whose open gesture opened an edit.
+    std::vector<bool> gestureOpen;
     UndoHistory<SoundSnapshot> steps { kMaxSteps, kMaxBytes };
     int depth = 0;
     juce::String editName;

@@ -55,6 +55,7 @@ float MidiLearn::heldValue (ParamID id) const noexcept
 
 void MidiLearn::handOverToHost()
 {
+    const juce::ScopedValueSetter<bool> marking (handingOver, true);
     for (std::size_t row = 0; row < hostParameters.size(); ++row)
     {
         auto* parameter = hostParameters[row];

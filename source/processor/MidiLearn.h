@@ -57,6 +57,9 @@ public:
     // Message thread ------------------------------------------------------------
     // Hands held values to the host parameters (the timer's tick).
     void handOverToHost();
+    // True while the hand-over runs: its gestures are a controller's, not
+    // an edit of the user's in the editor.
+    bool isHandingOver() const noexcept { return handingOver; }
     bool isTouching (ParamID id) const noexcept { return touches[static_cast<std::size_t> (index (id))].open; }
 
     // Host state: writes the mappings; restores those a state carries (a
@@ -91,6 +94,7 @@ private:
     std::array<std::atomic<float>, kNumParameters> held;
     std::array<Touch, kNumParameters> touches {};
     juce::String notice;
+    bool handingOver = false;
 
     JUCE_DECLARE_NON_COPYABLE (MidiLearn)
 };

@@ -153,6 +153,7 @@ PlumoraAudioProcessor::PlumoraAudioProcessor()
           [this] (plumora::RenderQuality newQuality) { setQuality (newQuality); } })),
       learnedControllers (std::make_unique<plumora::MidiLearn> (parameterTree, *synthEngine))
 {
+    history->gestureIsTheUsers = [this] { return ! learnedControllers->isHandingOver(); };
     for (int row = 0; row < plumora::kNumParameters; ++row)
         parameterValues[static_cast<std::size_t> (row)] = parameterTree.getRawParameterValue (plumora::parameterCatalogue()[row].id);
 

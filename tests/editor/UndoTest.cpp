@@ -62,6 +62,14 @@ TEST_F (Undo, EveryKindOfEditIsOneStepThatUndoesAndRedoesExactly)
                   context.setParameterValueInGesture (ParamID::filt_reso, value);
               context.endParameterGesture (ParamID::filt_reso);
           } },
+        { "a knob dragged (its attachment's gesture)", "Filter Drive", [this]
+          {
+              auto* drive = processor.parameters().getParameter ("filt_drive");
+              drive->beginChangeGesture();
+              for (const float value : { 0.3f, 0.5f, 0.9f })
+                  drive->setValueNotifyingHost (value);
+              drive->endChangeGesture();
+          } },
         { "a routing added", "Add Modulation", [this] { context.addRouting (ModSourceID::lfo3, ParamID::osc1_level, 0.4f, ModScope::global); } },
         { "a routing removed", "Remove Modulation", [this] { context.removeRouting (0); } },
         { "a depth dragged", "Modulation Depth", [this]
@@ -118,6 +126,23 @@ TEST_F (Undo, HostChangesAreNotRecordedAndSurviveAnUndo)
     ASSERT_TRUE (history.undo());
     EXPECT_FLOAT_EQ (volume->getValue(), 0.6f);
     EXPECT_NE (context.parameterValue (ParamID::filt_cutoff), 500.0f);
+}
+
+// A learned controller's moves reach the host in gestures of their own: a
+// performance, not an edit, so not a step.
+TEST_F (Undo, ALearnedControllerIsNotRecorded)
+{
+    processor.midiLearn().map().startLearning (ParamID::filt_cutoff);
+    juce::AudioBuffer<float> buffer (2, 64);
+    for (const int value : { 10, 90, 40 })
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, value), 0);
+        processor.processBlock (buffer, midi);
+        processor.midiLearn().handOverToHost();
+    }
+    EXPECT_NE (context.parameterValue (ParamID::filt_cutoff), parameterSpec (ParamID::filt_cutoff).defaultValue) << "the controller moved nothing";
+    EXPECT_FALSE (history.canUndo());
 }
 
 // 10,000 edits keep a fixed amount of memory and the newest steps.
