@@ -84,6 +84,10 @@ PlumoraAudioProcessorEditor::PlumoraAudioProcessorEditor (PlumoraAudioProcessor&
     setEditorMode (plugin.uiMode());
     setConstrainer (&sizeLimits);
     setResizable (true, true);
+    // The grip is for the pointer: a press on it leaves the keys with the
+    // keyboard, and screen readers and the keys have the size menu.
+    resizableCorner->setMouseClickGrabsKeyboardFocus (false);
+    resizableCorner->setAccessible (false);
     setWindowScale (userScale);
     startTimer (kTimerMilliseconds);
 }
