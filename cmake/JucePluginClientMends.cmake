@@ -1,4 +1,4 @@
-# JUCE's plug-in wrappers (module juce_audio_plugin_client) with two mends,
+# JUCE's plug-in wrappers (module juce_audio_plugin_client) with three mends,
 # each a fault of JUCE 7.0.5 that hosts showed:
 #
 # VST3: after the host restores the plug-in's state (IComponent::setState),
@@ -10,6 +10,13 @@
 # through setParamNormalized: a project whose program was edited after choosing
 # it came back as the unedited program. The processor's queue of changes for
 # the host held the same stale values.
+#
+# VST3: a host that sizes the window asks the plug-in which size it may
+# have (IPlugView::checkSizeConstraint). JUCE 7.0.5 works out the side the
+# editor's proportions fix in floats and takes the smallest whole size that
+# contains it: 1200 / (1200 / 860.0f) is 860.00006, so a window of 1200 x 860
+# was told to be 1200 x 861, a pixel more than the editor's layout. The
+# nearest whole size is meant.
 #
 # LV2: the scale points of a stepped parameter (its list of choices) carry
 # values in the parameter's own range, as its default, minimum and maximum
@@ -140,8 +147,21 @@ function(plumora_mend_juce_plugin_client)
             }
 ]=])
 
+    # The size a host may give the window: the nearest whole one.
+    set(sizeConstraintOriginal [=[
+                        auto constrainedRect = component->getLocalArea (editor, Rectangle<float> (width, height))
+                                                  .getSmallestIntegerContainer();
+]=])
+    set(sizeConstraintMended [=[
+                        // Plumora: the nearest whole size (a side worked out in floats from the
+                        // aspect ratio lands a hair above a whole number).
+                        auto constrainedRect = component->getLocalArea (editor, Rectangle<float> (width, height))
+                                                  .toNearestInt();
+]=])
+
     set(controllerMended "${controllerMember}${controllerAnchor}")
-    plumora_mend(text "${module}/${vst3Wrapper}" controllerAnchor controllerMended setStateOriginal setStateMended)
+    plumora_mend(text "${module}/${vst3Wrapper}" controllerAnchor controllerMended setStateOriginal setStateMended
+                 sizeConstraintOriginal sizeConstraintMended)
     string(REPLACE "#include \"../utility/" "#include <juce_audio_plugin_client/utility/" text "${text}")
     string(REGEX REPLACE "(#include <juce_audio_plugin_client/utility/[A-Za-z_]+\\.h)\"" "\\1>" text "${text}")
     plumora_use_mended(VST3 "${module}" "${copy}" "${vst3Wrapper}" "${text}")

@@ -1,5 +1,7 @@
 #include "HostState.h"
 
+#include "WindowScale.h"
+
 #include "dsp/FactoryWavetables.h"
 #include "engine/SynthEngine.h"
 #include "presets/RoutingCodec.h"
@@ -14,6 +16,7 @@ const juce::Identifier kRouting ("ROUTING");
 const juce::Identifier kSource ("source"), kTarget ("target"), kDepth ("depth"), kScope ("scope"), kAudioRate ("audioRate");
 const juce::Identifier kWavetable1 ("wavetable1"), kWavetable2 ("wavetable2"), kMpe ("mpeEnabled");
 const juce::Identifier kQuality ("quality");
+const juce::Identifier kWindowScale ("windowScale");
 } // namespace
 
 void writeSoundExtras (juce::ValueTree& state, const SynthEngine& engine)
@@ -88,6 +91,22 @@ RenderQuality readQuality (const juce::ValueTree& state)
     // enum's value would be written as.
     const auto text = state.getProperty (kQuality).toString();
     return text.equalsIgnoreCase ("high") || text == "1" ? RenderQuality::High : RenderQuality::Normal;
+}
+
+void writeWindowScale (juce::ValueTree& state, float scale)
+{
+    if (scale > 0.0f)
+        state.setProperty (kWindowScale, WindowScale::toPercent (scale) / 100.0, nullptr);
+    else
+        state.removeProperty (kWindowScale, nullptr);
+}
+
+float readWindowScale (const juce::ValueTree& state)
+{
+    if (! state.hasProperty (kWindowScale))
+        return 0.0f;
+    const auto number = doubleFrom (state.getProperty (kWindowScale));
+    return number > 0.0 ? WindowScale::usable (static_cast<float> (number)) : 0.0f;
 }
 
 } // namespace plumora::HostState

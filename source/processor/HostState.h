@@ -32,6 +32,15 @@ namespace HostState
     // states from before it existed, and anything unreadable, play as
     // projects always have.
     RenderQuality readQuality (const juce::ValueTree& state);
+
+    // The editor window's size, an attribute "windowScale" (1.25 for 125 %),
+    // also a project's, not a sound's. A scale of 0 (the project has no
+    // size of its own) writes none.
+    void writeWindowScale (juce::ValueTree& state, float scale);
+    // The saved size as a whole percent within the limits; 0 when the state
+    // has none or it is not a positive number, and the user's own size
+    // applies.
+    float readWindowScale (const juce::ValueTree& state);
 }
 
 } // namespace plumora

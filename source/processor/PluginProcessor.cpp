@@ -3,6 +3,7 @@
 #include "HostState.h"
 #include "MidiDispatch.h"
 #include "ParameterLayout.h"
+#include "WindowScale.h"
 #include "presets/SafeJson.h"
 
 #include <algorithm>
@@ -367,6 +368,17 @@ void PlumoraAudioProcessor::limitParameterValues (juce::ValueTree& state) const
     }
 }
 
+float PlumoraAudioProcessor::windowScale() const
+{
+    const float project = projectWindowScale();
+    return project > 0.0f ? project : plumora::WindowScale::readUserDefault (plumora::WindowScale::userSettingsFile());
+}
+
+void PlumoraAudioProcessor::setWindowScale (float scale) noexcept
+{
+    windowScaleSetting.store (plumora::WindowScale::usable (scale), std::memory_order_relaxed);
+}
+
 void PlumoraAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
 {
     auto state = parameterTree.copyState();
@@ -374,6 +386,7 @@ void PlumoraAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
     state.setProperty (kPresetNameProperty, getCurrentPresetName(), nullptr);
     state.setProperty (kProgramProperty, currentProgram, nullptr);
     plumora::HostState::writeQuality (state, quality());
+    plumora::HostState::writeWindowScale (state, projectWindowScale());
     plumora::HostState::writeSoundExtras (state, *synthEngine);
     learnedControllers->saveInto (state);
 
@@ -413,6 +426,7 @@ void PlumoraAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (state.hasProperty (kUiModeProperty))
         setUiMode (juce::jlimit (0, 1, static_cast<int> (state.getProperty (kUiModeProperty))));
     setQuality (plumora::HostState::readQuality (state));
+    windowScaleSetting.store (plumora::HostState::readWindowScale (state), std::memory_order_relaxed);
 
     plumora::HostState::restoreSoundExtras (state, *synthEngine);
     plumora::HostState::removeSoundExtras (state);

@@ -65,6 +65,14 @@ public:
     // never with a preset, and untouched by program changes and preset loads.
     plumora::RenderQuality quality() const noexcept { return renderQuality.load (std::memory_order_relaxed); }
     void setQuality (plumora::RenderQuality newQuality) noexcept;
+    // The editor window's size, as a scale of its layout: an instance
+    // setting too, saved with the project. While the project has none (a new
+    // instance, a project saved before sizes were kept) a window opens at
+    // the user's last size, read from the settings file.
+    float windowScale() const;
+    // The project's size, or 0 while it has none.
+    float projectWindowScale() const noexcept { return windowScaleSetting.load (std::memory_order_relaxed); }
+    void setWindowScale (float scale) noexcept;
     plumora::PresetManager& presets() noexcept { return *presetManager; }
     // The editor's undo and redo: kept here, so closing the window keeps it;
     // never saved with the project.
@@ -91,6 +99,7 @@ private:
     std::atomic<std::uint32_t> playedBlocks { 0 };
     std::atomic<int> editorMode { 0 };
     std::atomic<plumora::RenderQuality> renderQuality { plumora::RenderQuality::Normal };
+    std::atomic<float> windowScaleSetting { 0.0f };
 
     // The program the host sees. It follows the current preset while that is
     // a factory one and otherwise stays the last one chosen, and it travels

@@ -26,10 +26,12 @@ TEST (EditorShell, TheWindowAndItsBandsSitWhereTheyBelong)
     EditorFixture f;
     auto& editor = *f.editor;
     EXPECT_EQ (editor.getBounds(), Rect (0, 0, 1200, 860));
-    EXPECT_FALSE (editor.isResizable());
+    EXPECT_TRUE (editor.isResizable());
     ASSERT_NE (editor.page(), nullptr);
     EXPECT_EQ (editor.page()->getBounds(), Rect (0, 44, 1200, 736));
     EXPECT_EQ (editor.onScreenKeyboard().getBounds(), Rect (0, 780, 1200, 80));
+    EXPECT_EQ (editor.windowSizeMenu().getBounds(), Rect (6, 8, 88, 28));
+    EXPECT_EQ (editor.windowSizeMenu().getText(), "100 %");
     EXPECT_EQ (editor.previousPresetButton().getBounds(), Rect (102, 8, 32, 28));
     EXPECT_EQ (editor.presetMenu().getBounds(), Rect (140, 8, 232, 28));
     EXPECT_EQ (editor.nextPresetButton().getBounds(), Rect (378, 8, 32, 28));
@@ -39,11 +41,11 @@ TEST (EditorShell, TheWindowAndItsBandsSitWhereTheyBelong)
     EXPECT_EQ (editor.nextPresetButton().getTooltip(), "Next preset");
     EXPECT_EQ (editor.presetMenu().getTextWhenNothingSelected(), "Preset...");
 
-    // The top bar, its line and the page as painted.
+    // The top bar (beside the size menu), its line and the page as painted.
     const auto picture = editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
-    EXPECT_EQ (picture.getPixelAt (20, 20), palette::panel);
-    EXPECT_EQ (picture.getPixelAt (20, 43), palette::line);
-    EXPECT_EQ (picture.getPixelAt (20, 42), palette::panel);
+    EXPECT_EQ (picture.getPixelAt (98, 20), palette::panel);
+    EXPECT_EQ (picture.getPixelAt (98, 43), palette::line);
+    EXPECT_EQ (picture.getPixelAt (98, 42), palette::panel);
     EXPECT_EQ (picture.getPixelAt (1, 46), palette::background);
 }
 

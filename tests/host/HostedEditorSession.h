@@ -34,11 +34,17 @@ struct HostedEditorSession : testing::Test
     // closes it again.
     static void withEditor (juce::AudioPluginInstance& plugin, const std::function<void (juce::Component& window)>& use)
     {
+        withEditor (plugin, 1.0f, use);
+    }
+
+    // The same with the window expected to open at a scale (the user's size).
+    static void withEditor (juce::AudioPluginInstance& plugin, float scale, const std::function<void (juce::Component& window)>& use)
+    {
         std::unique_ptr<juce::AudioProcessorEditor> editor (plugin.createEditorIfNeeded());
         ASSERT_NE (editor, nullptr);
         {
             HostWindow window (*editor);
-            const auto shot = awaitEditor (window, 1.0f);
+            const auto shot = awaitEditor (window, scale);
             ASSERT_TRUE (shot.missing.isEmpty()) << shot.missing;
             use (window);
         }

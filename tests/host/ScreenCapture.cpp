@@ -16,8 +16,8 @@ namespace plumora::test
 juce::String prepareScreen()
 {
    #if JUCE_LINUX
-    // Room for the editor at a scale of 1.5 (1800 x 1290) with a margin.
-    return juce::String (xserver::startPrivateDisplay (1920, 1440));
+    // Room for the editor at a scale of 2 (2400 x 1720) with a margin.
+    return juce::String (xserver::startPrivateDisplay (2560, 1800));
    #elif JUCE_WINDOWS
     // Wine draws windows on an X display; with none it shows nothing and
     // every grab is black, so say so rather than fail on the pixels.

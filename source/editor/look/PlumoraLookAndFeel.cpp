@@ -4,6 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
+
 namespace plumora
 {
 
@@ -127,6 +129,14 @@ void PlumoraLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label&
     label.setFont (getComboBoxFont (box));
 }
 
+void PlumoraLookAndFeel::drawCornerResizer (juce::Graphics& g, int w, int h, bool isMouseOver, bool isMouseDragging)
+{
+    const auto size = static_cast<float> (std::min (w, h));
+    g.setColour (isMouseOver || isMouseDragging ? palette::accent : palette::textDim);
+    for (const float from : { 0.25f, 0.5f, 0.75f })
+        g.drawLine (size * from, size - 1.0f, size - 1.0f, size * from, 1.5f);
+}
+
 // A menu in a window of its own takes the keyboard from the plug-in's window,
 // and with no window manager (or a host that embeds the window) it does not
 // come back: a value box opened from the menu got no keys. Inside the editor
@@ -137,7 +147,15 @@ juce::Component* PlumoraLookAndFeel::getParentComponentForMenuOptions (const juc
         return parent;
     if (auto* target = options.getTargetComponent())
         if (auto* editor = target->findParentComponentOfClass<juce::AudioProcessorEditor>())
-            return editor;
+        {
+            // The editor's child that holds the target: it carries the
+            // window's size (the editor scales one frame), so the menu is
+            // drawn at the size of what it belongs to.
+            auto* holder = target;
+            while (holder->getParentComponent() != editor)
+                holder = holder->getParentComponent();
+            return holder;
+        }
     return juce::LookAndFeel_V4::getParentComponentForMenuOptions (options);
 }
 

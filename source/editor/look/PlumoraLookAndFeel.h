@@ -42,6 +42,10 @@ public:
     // drawing puts its corner outside and clips it), the text beside it.
     void drawAlertBox (juce::Graphics&, juce::AlertWindow&, const juce::Rectangle<int>& textArea, juce::TextLayout&) override;
 
+    // The window's size grip in its bottom-right corner: three short
+    // diagonal strokes, lit while the pointer is on it.
+    void drawCornerResizer (juce::Graphics&, int w, int h, bool isMouseOver, bool isMouseDragging) override;
+
     // Menus open inside the plug-in's window (the editor's), not in windows
     // of their own.
     juce::Component* getParentComponentForMenuOptions (const juce::PopupMenu::Options& options) override;

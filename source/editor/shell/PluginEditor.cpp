@@ -9,6 +9,7 @@
 #include "editor/look/Palette.h"
 #include "editor/presets/PresetMessages.h"
 #include "processor/PluginProcessor.h"
+#include "processor/WindowScale.h"
 
 #include <algorithm>
 #include <atomic>
@@ -37,12 +38,13 @@ PlumoraAudioProcessorEditor::PlumoraAudioProcessorEditor (PlumoraAudioProcessor&
       keyboard (owner.keyboardState(), juce::MidiKeyboardComponent::horizontalKeyboard)
 {
     setLookAndFeel (&lookAndFeel);
+    addAndMakeVisible (frame);
 
     keyboard.setVelocity (0.8f, true);
     keyboard.setWantsKeyboardFocus (true);
     keyboard.setTitle ("Keyboard");
     keyboard.setExplicitFocusOrder (1); // first: Tab leads from it into the controls
-    addAndMakeVisible (keyboard);
+    frame.addAndMakeVisible (keyboard);
 
     modeButton.setTooltip ("Switch between S!MPLE and PRO editing modes");
     modeButton.onClick = [this] { toggleEditorMode(); };
@@ -68,8 +70,9 @@ PlumoraAudioProcessorEditor::PlumoraAudioProcessorEditor (PlumoraAudioProcessor&
             safe->updateUndoButtons();
     };
     updateUndoButtons();
-    for (auto* control : std::initializer_list<juce::Component*> { &modeButton, &presetBox, &prevButton, &nextButton, &browse, &undo, &redo })
-        addAndMakeVisible (*control);
+    sizeMenu.onScaleChosen = [this] (float scale) { setWindowScale (scale); };
+    for (auto* control : std::initializer_list<juce::Component*> { &sizeMenu, &modeButton, &presetBox, &prevButton, &nextButton, &browse, &undo, &redo })
+        frame.addAndMakeVisible (*control);
 
     // Made before the window follows the manager, so on a new list the
     // browser has its rows again when the menu asks for them.
@@ -77,7 +80,7 @@ PlumoraAudioProcessorEditor::PlumoraAudioProcessorEditor (PlumoraAudioProcessor&
     keepKeysInPanel (*browser);
     browser->onClose = [this] { showBrowser (false); };
     browser->onListChanged = [this] { menuOutOfDate = true; };
-    addChildComponent (*browser);
+    frame.addChildComponent (*browser);
 
     plugin.presets().addListener (this);
     // While the window is open, presets other programs or instances add to
@@ -85,10 +88,19 @@ PlumoraAudioProcessorEditor::PlumoraAudioProcessorEditor (PlumoraAudioProcessor&
     plugin.presets().watchUserFolder (true);
     addMouseListener (&keysOnPress, true);
     showNotice = [this] (const juce::String& title, const juce::String& text) { showWarningOver (*this, title, text); };
+    // The project's size, or the user's last one (before the page is made:
+    // whether it may cache pictures depends on it).
+    userScale = WindowScale::usable (plugin.windowScale());
+    projectScaleSeen = plugin.projectWindowScale();
     refreshPresetList();
     setEditorMode (plugin.uiMode());
-    setResizable (false, false);
-    setSize (palette::windowWidth, palette::windowHeight);
+    setConstrainer (&sizeLimits);
+    setResizable (true, true);
+    // The grip is for the pointer: a press on it leaves the keys with the
+    // keyboard, and screen readers and the keys have the size menu.
+    resizableCorner->setMouseClickGrabsKeyboardFocus (false);
+    resizableCorner->setAccessible (false);
+    setWindowScale (userScale);
     startTimer (kTimerMilliseconds);
 }
 
@@ -104,6 +116,8 @@ PlumoraAudioProcessorEditor::~PlumoraAudioProcessorEditor()
             window->exitModalState (0);
         }
     plugin.editHistory().onChange = nullptr;
+    if (sizeToRemember)
+        rememberUsersSize();
     plugin.presets().watchUserFolder (false);
     plugin.presets().removeListener (this);
     removeMouseListener (&keysOnPress);
@@ -128,8 +142,22 @@ void PlumoraAudioProcessorEditor::setScaleFactor (float newScale)
 
 bool PlumoraAudioProcessorEditor::isWholeScale() const noexcept
 {
-    const float scale = getTransform().mat00;
+    const float scale = getTransform().mat00 * userScale;
     return std::abs (scale - std::round (scale)) < 1.0e-3f;
+}
+
+// Hosts that let no one drag their window's edge still follow the editor's
+// own size (the plug-in asks its host to resize the window).
+void PlumoraAudioProcessorEditor::setWindowScale (float scale)
+{
+    const auto size = windowSize::at (scale);
+    setSize (size.x, size.y);
+}
+
+void PlumoraAudioProcessorEditor::rememberUsersSize()
+{
+    sizeToRemember = false;
+    WindowScale::writeUserDefault (WindowScale::userSettingsFile(), userScale);
 }
 
 void PlumoraAudioProcessorEditor::setEditorMode (int mode)
@@ -141,7 +169,7 @@ void PlumoraAudioProcessorEditor::setEditorMode (int mode)
         content = std::make_unique<SimpleEditorContent> (context);
     if (content != nullptr)
     {
-        addAndMakeVisible (*content);
+        frame.addAndMakeVisible (*content);
         content->cacheLayers (isWholeScale());
     }
     if (browser != nullptr)
@@ -254,24 +282,39 @@ void PlumoraAudioProcessorEditor::stepPreset (int delta)
         presetBox.setSelectedItemIndex (index, juce::sendNotificationSync);
 }
 
+// Only the pixel the host's rounding may leave beside the frame.
 void PlumoraAudioProcessorEditor::paint (juce::Graphics& g)
 {
     g.fillAll (palette::background);
-    const auto topBar = juce::Rectangle<int> (0, 0, getWidth(), std::min (getHeight(), palette::topBarHeight));
-    g.setColour (palette::panel);
-    g.fillRect (topBar);
-    // The bar's last row: the page below starts at its height and would hide
-    // a line drawn there.
-    g.setColour (palette::line);
-    g.fillRect (0, topBar.getBottom() - 1, getWidth(), 1);
-    g.setColour (palette::accent);
-    g.setFont (palette::font (palette::titleFontHeight));
-    g.drawText ("Plumora", topBar, juce::Justification::centred, false);
 }
 
 void PlumoraAudioProcessorEditor::resized()
 {
-    const auto layout = layoutEditor (getWidth(), getHeight());
+    // The window's size says the user's: whoever changed it (the corner, the
+    // menu, a host's own window edge). Before the first size there is none.
+    if (const float fitted = windowSize::fitting (getWidth(), getHeight()); ! getLocalBounds().isEmpty() && fitted != userScale)
+    {
+        userScale = fitted;
+        plugin.setWindowScale (fitted);
+        projectScaleSeen = fitted;
+        sizeToRemember = sizeToRemember || ! followingProject;
+        if (content != nullptr)
+            content->cacheLayers (isWholeScale());
+        // Painted again once the host has resized its window: a repaint now
+        // would be cut to the window's old size, and on Linux JUCE's VST3
+        // wrapper leaves what the window gained unpainted (black).
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<juce::Component> (this)]
+        {
+            if (safe != nullptr)
+                safe->repaint();
+        });
+    }
+    frame.setBounds (0, 0, palette::windowWidth, palette::windowHeight);
+    frame.setTransform (juce::AffineTransform::scale (userScale));
+    sizeMenu.show (userScale);
+
+    const auto layout = layoutEditor (palette::windowWidth, palette::windowHeight);
+    sizeMenu.setBounds (layout.sizeMenu);
     keyboard.setBounds (layout.keyboard);
     modeButton.setBounds (layout.modeButton);
     prevButton.setBounds (layout.previousButton);
@@ -302,7 +345,23 @@ void PlumoraAudioProcessorEditor::timerCallback()
             keyboardFocusPending = false;
     }
     if (ticks == kDiagnosticTick && content != nullptr)
-        runHitTestDiagnostic (*this, *content, hitTestDiagnosticFile());
+        runHitTestDiagnostic (frame, *content, hitTestDiagnosticFile());
+
+    // The user's size goes to the settings file once the pointer is let go
+    // (a dragged corner sizes the window many times a second).
+    if (sizeToRemember && ! juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+        rememberUsersSize();
+    // A project restored while the window is open brings its size (once:
+    // a host that keeps its window's size keeps it).
+    if (const float project = plugin.projectWindowScale(); project != projectScaleSeen)
+    {
+        projectScaleSeen = project;
+        if (project > 0.0f && project != userScale)
+        {
+            const juce::ScopedValueSetter<bool> following (followingProject, true);
+            setWindowScale (project);
+        }
+    }
 
     // The browser's list changed since the menu was filled (a word typed):
     // once per tick, not once per key.

@@ -2,6 +2,8 @@
 
 #include "EditorContent.h"
 #include "EditorContext.h"
+#include "WindowFrame.h"
+#include "WindowSize.h"
 #include "editor/controls/Accessibility.h"
 #include "editor/look/PlumoraLookAndFeel.h"
 #include "editor/presets/PresetBrowser.h"
@@ -15,9 +17,14 @@
 
 class PlumoraAudioProcessor;
 
-// The plug-in window: a top bar (title, preset browser, mode switch), the
-// PRO or S!MPLE page, and the on-screen keyboard. One 33 ms timer drives
-// every live display of the page.
+// The plug-in window: a top bar (size menu, title, preset browser, mode
+// switch), the PRO or S!MPLE page, and the on-screen keyboard. One 33 ms
+// timer drives every live display of the page.
+//
+// The window can be sized: by its corner (the layout's proportions kept) or
+// from the size menu. Everything in it lies in a frame laid out at 1200 x 860
+// logical pixels and scaled by the user's size; the host's display scale
+// scales the editor itself, so the two multiply.
 class PlumoraAudioProcessorEditor : public juce::AudioProcessorEditor,
                                     private juce::Timer,
                                     private plumora::PresetManager::Listener
@@ -61,7 +68,16 @@ public:
     // 12000 pixels.
     void setScaleFactor (float newScale) override;
     static float usableScale (float requested) noexcept;
+    // Whether the window's pixels fall on whole screen pixels: the host's
+    // scale times the user's size is a whole number.
     bool isWholeScale() const noexcept;
+
+    // The user's size (1 shows the layout at 1200 x 860), and the window
+    // resized to show it, as the size menu does.
+    float windowScale() const noexcept { return userScale; }
+    void setWindowScale (float scale);
+    plumora::WindowSizeMenu& windowSizeMenu() noexcept { return sizeMenu; }
+    juce::Component& windowFrame() noexcept { return frame; }
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -80,6 +96,17 @@ private:
     plumora::PlumoraLookAndFeel lookAndFeel; // outlives every child
     PlumoraAudioProcessor& plugin;
     plumora::EditorContext context;
+    plumora::WindowFrame frame;
+    plumora::WindowSizeConstrainer sizeLimits;
+    // The size the window shows, whether the user changed it since the
+    // settings file was last written (written once the pointer is let go),
+    // and whether the window is following a project restored while open
+    // (the project's size, not the user's choice).
+    float userScale = 1.0f;
+    bool sizeToRemember = false, followingProject = false;
+    // The project's size at the last look, to notice a restore.
+    float projectScaleSeen = 0.0f;
+    void rememberUsersSize();
     juce::MidiKeyboardComponent keyboard;
     // A press in the window while nothing in it has the keys hands them to
     // the on-screen keyboard: a click on a control takes no focus, so a
@@ -103,13 +130,14 @@ private:
     void updateUndoButtons();
 
     juce::TextButton modeButton, prevButton { "<" }, nextButton { ">" }, browse { "Browse" }, undo { "Undo" }, redo { "Redo" };
+    plumora::WindowSizeMenu sizeMenu;
     plumora::NamedComboBox presetBox;
     // What the menu lists, in its order (the browser's list while narrowed),
     // and whether the browser's list changed since it was filled.
     std::vector<const plumora::PresetDocument*> menuPresets;
     bool menuOutOfDate = false;
     std::unique_ptr<plumora::PresetBrowser> browser;
-    juce::TooltipWindow tooltips { this };
+    juce::TooltipWindow tooltips { &frame }; // scaled with the frame
     std::unique_ptr<plumora::EditorContent> content;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlumoraAudioProcessorEditor)
