@@ -5,6 +5,7 @@
 #include "EditorTestSupport.h"
 #include "SectionTestSupport.h"
 
+#include "editor/presets/PresetMorphBar.h"
 #include "editor/shell/PluginEditor.h"
 #include "editor/shell/SimpleEditorContent.h"
 #include "editor/simple/CharacterBlockComponent.h"
@@ -81,6 +82,18 @@ TEST_F (Undo, EveryKindOfEditIsOneStepThatUndoesAndRedoesExactly)
           } },
         { "a wavetable chosen", "Osc1 Wavetable", [this] { context.setFactoryWavetable (0, "factory:vocal"); } },
         { "the quality", "Quality", [this] { context.setQuality (RenderQuality::High); } },
+        { "a morph dragged", "Morph", [this]
+          {
+              PresetMorphBar bar (context);
+              bar.saveAButton().onClick();
+              context.setParameterValue (ParamID::filt_cutoff, 300.0f);
+              bar.saveBButton().onClick();
+              history.undo(); // the cutoff edit made for B: the morph starts from A's sound
+              bar.slider().onDragStart();
+              for (const double t : { 0.2, 0.5, 0.8 })
+                  bar.slider().setValue (t, juce::sendNotificationSync);
+              bar.slider().onDragEnd();
+          } },
         { "a preset loaded", "Load Reese Bass", [this]
           {
               for (const auto* document : processor.presets().getAllPresets())

@@ -33,6 +33,9 @@ PresetMorphBar::PresetMorphBar (EditorContext& editorContext) : context (editorC
     morph.setColour (juce::Slider::textBoxTextColourId, palette::text);
     morph.setColour (juce::Slider::textBoxOutlineColourId, palette::invisible);
     morph.onValueChange = [this] { morphTo (morph.getValue()); };
+    // A drag of the blend is one undoable step.
+    morph.onDragStart = [this] { context.beginEdit ("Morph"); };
+    morph.onDragEnd = [this] { context.endEdit(); };
     addAndMakeVisible (morph);
 }
 
@@ -54,6 +57,7 @@ void PresetMorphBar::morphTo (double t)
 {
     if (! stateA || ! stateB)
         return;
+    const EditorContext::Edit edit (context, "Morph");
     for (int row = 0; row < kNumParameters; ++row)
     {
         const auto i = static_cast<std::size_t> (row);
