@@ -331,11 +331,14 @@ void PresetBrowser::visibilityChanged()
     // the system's focus only afterwards, and the framework then gives the
     // keys back to what had them before (the on-screen keyboard): typing
     // played notes. Once that has settled, the search field takes them again.
-    juce::Timer::callAfterDelay (200, [safe = juce::Component::SafePointer<PresetBrowser> (this)]
-    {
-        if (safe != nullptr && safe->isShowing() && ! safe->hasKeyboardFocus (true))
-            safe->focusSearch();
-    });
+    refocus.startTimer (200);
+}
+
+void PresetBrowser::Refocus::timerCallback()
+{
+    stopTimer();
+    if (browser.isShowing() && ! browser.hasKeyboardFocus (true))
+        browser.focusSearch();
 }
 
 void PresetBrowser::paint (juce::Graphics& g)

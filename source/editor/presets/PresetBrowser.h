@@ -134,6 +134,13 @@ private:
     const PresetEntry* entryAt (int row) const;
     int rowOf (const juce::String& identity) const;
 
+    struct Refocus : juce::Timer
+    {
+        explicit Refocus (PresetBrowser& b) : browser (b) {}
+        void timerCallback() override;
+        PresetBrowser& browser;
+    } refocus { *this };
+
     PresetManager& manager;
     PresetFavourites store;
     PresetIndex index;
