@@ -166,3 +166,26 @@ TEST_P (HostedSaveConversation, ANameInUseNeverTrapsTheUser)
 
 INSTANTIATE_TEST_SUITE_P (BothPages, HostedSaveConversation, testing::Values (Page { "Pro", false }, Page { "Simple", true }),
                           [] (const testing::TestParamInfo<Page>& info) { return std::string (info.param.name); });
+
+// The window closed while a message is open (a host closing the plug-in's
+// window): the message goes with it and nothing runs for the gone page.
+TEST_F (HostedSaveConversation, ClosingTheWindowWithAMessageOpenIsSafe)
+{
+    const auto screen = prepareScreen();
+    ASSERT_TRUE (screen.isEmpty()) << "no screen for the editor's window: " << screen;
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    withEditor (*plugin, [&] (juce::Component& host)
+    {
+        window = static_cast<unsigned long> (nativeWindowOf (host));
+        ASSERT_EQ (saveAs ({ "Pro", false }, "Warm Pad"), "");
+        ASSERT_NE (awaitWindow ("Name already in use"), 0u);
+    });
+    EXPECT_TRUE (awaitGone ("Name already in use")) << "the message outlived its window";
+    EXPECT_EQ (xserver::findWindowNamed ("Save Preset"), 0u) << "the dialog came back for a closed window";
+    juce::AudioBuffer<float> buffer (2, kBlock);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 69, 0.8f), 0);
+    plugin->processBlock (buffer, midi);
+    EXPECT_GT (buffer.getMagnitude (0, kBlock), 0.0f) << "the plug-in no longer plays";
+}

@@ -20,28 +20,32 @@ void PresetWindows::useWindowsOver (juce::Component& part)
             return pluginWindow;
         return safe->getTopLevelComponent();
     };
-    showMessage = [editor] (const juce::String& title, const juce::String& text, std::function<void()> then)
+    // What runs after a box belongs to part: when part has gone (the window
+    // closed with the box open), nothing runs.
+    showMessage = [editor, safe] (const juce::String& title, const juce::String& text, std::function<void()> then)
     {
         juce::AlertWindow::showAsync (juce::MessageBoxOptions().withIconType (juce::MessageBoxIconType::WarningIcon)
                                           .withTitle (title).withMessage (text).withButton ("OK").withAssociatedComponent (editor()),
-                                      [then, opening = BoxOpening { editor() }] (int)
+                                      [then, opening = BoxOpening { editor() }, safe] (int)
                                       {
                                           boxClosed (opening);
-                                          then();
+                                          if (safe != nullptr)
+                                              then();
                                       });
     };
-    askQuestion = [editor] (const juce::String& title, const juce::String& text, const juce::String& confirm, std::function<void (bool)> answered)
+    askQuestion = [editor, safe] (const juce::String& title, const juce::String& text, const juce::String& confirm, std::function<void (bool)> answered)
     {
         juce::AlertWindow::showAsync (juce::MessageBoxOptions().withIconType (juce::MessageBoxIconType::QuestionIcon)
                                           .withTitle (title).withMessage (text).withButton (confirm).withButton ("Back")
                                           .withAssociatedComponent (editor()),
-                                      [answered, opening = BoxOpening { editor() }] (int result)
+                                      [answered, opening = BoxOpening { editor() }, safe] (int result)
                                       {
                                           boxClosed (opening);
-                                          answered (result == 1);
+                                          if (safe != nullptr)
+                                              answered (result == 1);
                                       });
     };
-    askForName = [editor] (const juce::String& title, const juce::String& name, std::function<void (const juce::String&)> typed)
+    askForName = [editor, safe] (const juce::String& title, const juce::String& name, std::function<void (const juce::String&)> typed)
     {
         auto* over = editor();
         if (over == nullptr)
@@ -51,10 +55,10 @@ void PresetWindows::useWindowsOver (juce::Component& part)
         box->addTextEditor ("name", name, "Preset name:");
         box->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
         box->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
-        box->enterModalState (true, juce::ModalCallbackFunction::create ([box, typed, opening = BoxOpening { over }] (int result)
+        box->enterModalState (true, juce::ModalCallbackFunction::create ([box, typed, opening = BoxOpening { over }, safe] (int result)
         {
             boxClosed (opening);
-            if (result == 1)
+            if (result == 1 && safe != nullptr)
                 typed (box->getTextEditorContents ("name"));
         }), true);
         box->getTextEditor ("name")->grabKeyboardFocus();
