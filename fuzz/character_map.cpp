@@ -2,7 +2,9 @@
 // through loadCharacterMap and loadCharacterMaps. Every number read must be
 // finite; each step, the animation and the reset, done as the S!MPLE page
 // does them, must leave a sound that plays finite audio; and a reset must
-// leave no routing onto the map's parameters and those at their defaults.
+// leave the routings as they were before the block's first step (a block
+// takes back only what it added) and the map's parameters at their
+// defaults (no other choice claims them).
 // One processor plays every input, reset before each; now and then an input
 // plays on a new processor too and must sound the same. Mutations work on
 // the JSON tree (JsonMutator.h), so most inputs are maps the reader takes in.
@@ -13,6 +15,7 @@
 #include "simple/CharacterMap.h"
 #include "simple/CharacterMapState.h"
 #include "simple/DataFile.h"
+#include "simple/SimpleChoices.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,13 +39,12 @@ void checkNumbers (const CharacterMap& map)
     }
 }
 
-void checkReset (const CharacterMapState& state, PlumoraAudioProcessor& processor)
+void checkReset (const CharacterMapState& state, const std::vector<ModRouting>& before, PlumoraAudioProcessor& processor)
 {
-    for (const auto& routing : processor.engine().modMatrix().routings())
-        fuzz::check (std::find_if (state.mapParameters.begin(), state.mapParameters.end(),
-                                   [&routing] (ParamID id) { return index (id) == routing.target; })
-                         == state.mapParameters.end(),
-                     "a routing onto a map parameter outlives the reset");
+    const auto& after = processor.engine().modMatrix().routings();
+    const auto same = [] (const ModRouting& a, const ModRouting& b) { return a.source == b.source && a.target == b.target && a.depth == b.depth; };
+    fuzz::check (std::is_permutation (after.begin(), after.end(), before.begin(), before.end(), same),
+                 "the reset left the routings other than before the block's first step");
     // The reset writes the host parameters, the one store of values; they
     // keep a normalised value, so the default comes back to within rounding.
     for (const auto id : state.mapParameters)
@@ -66,22 +68,23 @@ void operateAndPlay (PlumoraAudioProcessor& processor, const CharacterMap& map, 
 {
     const char* const notFinite = "a character map made the processor render a sample that is not finite";
     const ParameterWriter writer (processor.engine(), processor.parameters());
-    CharacterMapState state (map);
+    SimpleChoices choices ({ map });
+    const auto routingsBefore = processor.engine().modMatrix().routings();
     fuzz::Player player (processor, fingerprint);
     int note = 48;
 
     const int steps = std::min (kStepsPlayed, static_cast<int> (map.steps.size()));
     for (int step = 0; step < steps; ++step)
     {
-        applyStep (state, step, writer);
+        choices.applyStep (0, step, writer);
         player.playNewNote (note += 5, notFinite);
     }
-    toggleAnimation (state, writer);
+    choices.toggleAnimation (0, writer);
     player.playNewNote (note += 5, notFinite);
-    resetMap (state, writer);
-    checkReset (state, processor);
+    choices.reset (0, writer);
+    checkReset (choices.block (0), routingsBefore, processor);
     player.playNewNote (note += 5, notFinite);
-    checkEngineTookReset (state, processor);
+    checkEngineTookReset (choices.block (0), processor);
     player.releaseLastNote (notFinite);
 }
 
