@@ -213,10 +213,16 @@ void writesOneDiagnosticPerProcess()
     if (! complete)
         std::exit (2);
 
-    EditorFixture later;
-    for (int tick = 0; tick < 200; ++tick)
-        later.editor->timerCallback();
-    std::exit (file.loadFileAsString() == text ? 0 : 3); // one report per process
+    bool oneReport = false;
+    {
+        EditorFixture later;
+        for (int tick = 0; tick < 200; ++tick)
+            later.editor->timerCallback();
+        oneReport = file.loadFileAsString() == text; // one report per process
+    }
+    // Exited with no editor open: an open one's folder watcher would still
+    // be reading while exit() takes the framework down.
+    std::exit (oneReport ? 0 : 3);
 }
 
 TEST (EditorShellDeathTest, ThreeSecondsAfterTheFirstEditorOpensOneDiagnosticIsWritten)
