@@ -137,27 +137,20 @@ void EditHistory::endEdit()
         onChange();
 }
 
-bool EditHistory::undo()
-{
-    if (depth > 0)
-        return false;
-    const auto* step = steps.undo();
-    if (step == nullptr)
-        return false;
-    apply (step->after, step->before);
-    if (onChange)
-        onChange();
-    return true;
-}
+bool EditHistory::undo() { return step (true); }
+bool EditHistory::redo() { return step (false); }
 
-bool EditHistory::redo()
+bool EditHistory::step (bool back)
 {
     if (depth > 0)
         return false;
-    const auto* step = steps.redo();
-    if (step == nullptr)
+    const auto* taken = back ? steps.undo() : steps.redo();
+    if (taken == nullptr)
         return false;
-    apply (step->before, step->after);
+    if (back)
+        apply (taken->after, taken->before);
+    else
+        apply (taken->before, taken->after);
     if (onChange)
         onChange();
     return true;

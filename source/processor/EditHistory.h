@@ -104,6 +104,8 @@ public:
     void apply (const SoundSnapshot& from, const SoundSnapshot& to);
 
 private:
+    // Undoes (back) or redoes the next step.
+    bool step (bool back);
     void parameterValueChanged (int, float) override {}
     void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
 

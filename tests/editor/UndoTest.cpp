@@ -28,9 +28,9 @@ namespace
 {
     for (std::size_t row = 0; row < expected.values.size(); ++row)
     {
-        const auto& spec = parameterSpec (static_cast<ParamID> (row));
-        if (std::abs (expected.values[row] - actual.values[row]) > 1.0e-5f * (spec.max - spec.min))
-            return ::testing::AssertionFailure() << spec.id << " is " << actual.values[row] << ", not " << expected.values[row];
+        const auto& parameter = parameterSpec (static_cast<ParamID> (row));
+        if (std::abs (expected.values[row] - actual.values[row]) > 1.0e-5f * (parameter.max - parameter.min))
+            return ::testing::AssertionFailure() << parameter.id << " is " << actual.values[row] << ", not " << expected.values[row];
     }
     auto withoutValues = actual;
     withoutValues.values = expected.values;
