@@ -1,6 +1,8 @@
 // The user's preset folder with 2,000 presets: what reading it costs (the
-// watcher's thread does it), and what looking at it costs (the watcher's
-// once-a-second look, and the message thread's check when it takes a scan).
+// watcher's thread does it, and a new instance's own reader), what a new
+// instance's maker waits for instead (starting that reader), and what
+// looking at it costs (the watcher's once-a-second look, and the message
+// thread's check when it takes a scan).
 
 #include "presets/PresetManager.h"
 #include "presets/UserPresetFolder.h"
@@ -44,6 +46,22 @@ void readingTheFolder (benchmark::State& state)
     state.counters["presets"] = static_cast<double> (found);
 }
 BENCHMARK (readingTheFolder)->Unit (benchmark::kMillisecond);
+
+// The constructing thread's part of a new instance's read: the thread
+// started, the read itself runs there.
+void startingAnInstancesRead (benchmark::State& state)
+{
+    const auto& folder = folderOf2000Presets();
+    for (auto _ : state)
+    {
+        auto reader = std::make_unique<plumora::UserPresetFolderReader> (folder, [] (plumora::UserPresetScan) {});
+        state.PauseTiming();
+        benchmark::DoNotOptimize (reader->take().documents.size());
+        reader.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK (startingAnInstancesRead)->Unit (benchmark::kMillisecond)->Iterations (30);
 
 void lookingAtTheFolder (benchmark::State& state)
 {

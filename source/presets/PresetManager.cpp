@@ -54,10 +54,20 @@ juce::String presetFileName (const juce::String& name)
     return stem + kPresetExtension;
 }
 
-PresetManager::PresetManager (Target t) : target (std::move (t))
+PresetManager::PresetManager (Target t, UserFolderRead read) : target (std::move (t))
 {
-    rescan();
+    readFactoryPresets();
+    if (read == UserFolderRead::now)
+        takeUserScan (scanUserFolder (getUserPresetFolder()));
+    else
+        firstRead = std::make_unique<UserPresetFolderReader> (getUserPresetFolder(), [this] (UserPresetScan scan)
+        {
+            firstRead.reset();
+            takeUserScan (std::move (scan));
+        });
 }
+
+PresetManager::~PresetManager() = default;
 
 juce::File PresetManager::getUserPresetFolder()
 {
@@ -67,21 +77,37 @@ juce::File PresetManager::getUserPresetFolder()
 
 void PresetManager::rescan()
 {
-    factory.clear();
-    user.clear();
+    firstRead.reset();
+    readFactoryPresets();
+    takeUserScan (scanUserFolder (getUserPresetFolder()));
+}
 
+void PresetManager::readFactoryPresets()
+{
+    factory.clear();
     for (const auto& entry : factoryPresetTexts())
     {
         auto document = presetFromJson (juce::String::fromUTF8 (entry.text, entry.size));
         if (document.name.isNotEmpty())
             factory.push_back (std::move (document));
     }
+    sortByName (factory);
+}
 
-    auto scan = scanUserFolder (getUserPresetFolder());
+void PresetManager::waitForUserPresets()
+{
+    if (firstRead != nullptr)
+    {
+        auto scan = firstRead->take();
+        firstRead.reset();
+        takeUserScan (std::move (scan));
+    }
+}
+
+void PresetManager::takeUserScan (UserPresetScan scan)
+{
     user = std::move (scan.documents);
     userSignature = std::move (scan.signature);
-
-    sortByName (factory);
     sortByName (user);
     notify ([] (Listener& l) { l.presetListChanged(); });
 }
@@ -169,6 +195,7 @@ juce::File PresetManager::writeUserDocument (const PresetDocument& document, con
 
 juce::File PresetManager::savePreset (const juce::String& name, const PresetTags& tags, PresetScope scope)
 {
+    waitForUserPresets();
     if (name.trim().isEmpty() || isNameTaken (name))
         return {};
 
@@ -208,10 +235,9 @@ void PresetManager::adoptUserScan (UserPresetScan scan)
     // (the watcher brings the newer one): nothing to tell anyone.
     if (scan.signature == userSignature || scan.signature != readUserFolderSignature (getUserPresetFolder()))
         return;
-    user = std::move (scan.documents);
-    userSignature = std::move (scan.signature);
-    sortByName (user);
-    notify ([] (Listener& l) { l.presetListChanged(); });
+    // Newer than what the first read will bring.
+    firstRead.reset();
+    takeUserScan (std::move (scan));
 }
 
 void PresetManager::madeCurrent (const juce::String& name)
@@ -260,7 +286,11 @@ bool PresetManager::loadPresetByName (const juce::String& name)
             loadPreset (*document);
             return true;
         }
-    return false;
+    // Perhaps one of the user's, not listed yet.
+    if (userPresetsRead())
+        return false;
+    waitForUserPresets();
+    return loadPresetByName (name);
 }
 
 void PresetManager::setCurrentPresetName (const juce::String& name)

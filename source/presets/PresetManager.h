@@ -35,7 +35,13 @@ public:
         std::function<int()> editorMode; // 0 PRO, 1 S!MPLE
     };
 
-    explicit PresetManager (Target target);
+    // When the user's folder is read: at once, or on a thread of its own
+    // (a plug-in instance, so a host making one never waits for the files;
+    // until then only the factory presets are listed).
+    enum class UserFolderRead { now, inBackground };
+
+    explicit PresetManager (Target target, UserFolderRead read = UserFolderRead::now);
+    ~PresetManager();
 
     static juce::File getUserPresetFolder();
     // Where a user preset of that name and scope is written (unless another
@@ -43,6 +49,11 @@ public:
     static juce::File userPresetFile (const juce::String& name, PresetScope scope);
 
     void rescan();
+    // False until the user's presets of a read in the background are listed.
+    bool userPresetsRead() const noexcept { return firstRead == nullptr; }
+    // Lists them now, waiting for that read if it still runs. Saving,
+    // renaming, deleting and loading by name do this themselves.
+    void waitForUserPresets();
     std::vector<const PresetDocument*> getAllPresets() const;
     const std::vector<PresetDocument>& getFactoryPresets() const noexcept { return factory; }
     const std::vector<PresetDocument>& getUserPresets() const noexcept { return user; }
@@ -103,10 +114,13 @@ private:
     // the same folder is known for what it is.
     void userFolderEdited();
     void madeCurrent (const juce::String& name);
+    void readFactoryPresets();
+    void takeUserScan (UserPresetScan scan);
 
     Target target;
     std::vector<PresetDocument> factory, user;
     UserFolderSignature userSignature;
+    std::unique_ptr<UserPresetFolderReader> firstRead;
     std::unique_ptr<UserPresetFolderWatcher> watcher;
     juce::String currentName { "Init" };
     SimpleMeta pendingSimpleMeta;

@@ -19,6 +19,7 @@ juce::Result notAUserPreset (const juce::String& name, bool factory)
 
 juce::File PresetManager::replaceUserPreset (const juce::String& name, const PresetTags& tags, PresetScope scope)
 {
+    waitForUserPresets();
     const auto* own = findUserPreset (name);
     if (own == nullptr)
         return {};
@@ -43,6 +44,7 @@ juce::File PresetManager::replaceUserPreset (const juce::String& name, const Pre
 
 juce::Result PresetManager::renameUserPreset (const juce::String& name, const juce::String& newName)
 {
+    waitForUserPresets();
     const auto* own = findUserPreset (name);
     if (own == nullptr)
         return notAUserPreset (name, isNameTaken (name));
@@ -75,6 +77,7 @@ juce::Result PresetManager::renameUserPreset (const juce::String& name, const ju
 
 juce::Result PresetManager::deleteUserPreset (const juce::String& name)
 {
+    waitForUserPresets();
     const auto* own = findUserPreset (name);
     if (own == nullptr)
         return notAUserPreset (name, isNameTaken (name));

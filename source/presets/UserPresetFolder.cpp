@@ -77,4 +77,37 @@ void UserPresetFolderWatcher::run()
     }
 }
 
+UserPresetFolderReader::UserPresetFolderReader (juce::File read, std::function<void (UserPresetScan)> onFound)
+    : juce::Thread ("Plumora preset folder read"), folder (std::move (read)), found (std::move (onFound))
+{
+    startThread();
+}
+
+UserPresetFolderReader::~UserPresetFolderReader()
+{
+    *deliverable = false;
+    stopThread (4000);
+}
+
+UserPresetScan UserPresetFolderReader::take()
+{
+    waitForThreadToExit (-1);
+    *deliverable = false;
+    return std::move (*result);
+}
+
+void UserPresetFolderReader::run()
+{
+    *result = scanUserFolder (folder);
+    if (threadShouldExit())
+        return;
+    juce::MessageManager::callAsync ([deliverable = deliverable, deliver = found, scan = result]
+    {
+        if (! *deliverable)
+            return;
+        *deliverable = false;
+        deliver (std::move (*scan));
+    });
+}
+
 } // namespace plumora

@@ -58,4 +58,29 @@ private:
     std::shared_ptr<bool> alive = std::make_shared<bool> (true);
 };
 
+// Reads the folder once, on a thread of its own, and hands the result to
+// found on the message thread: a new instance shows its factory presets at
+// once and the user's as soon as they are read, without the message thread
+// waiting for 2,000 files. take() gets the result at once instead, waiting
+// for the read to end (for callers that need the list now); found is then
+// never called.
+class UserPresetFolderReader : private juce::Thread
+{
+public:
+    UserPresetFolderReader (juce::File folder, std::function<void (UserPresetScan)> found);
+    ~UserPresetFolderReader() override;
+
+    UserPresetScan take();
+
+private:
+    void run() override;
+
+    const juce::File folder;
+    std::function<void (UserPresetScan)> found;
+    std::shared_ptr<UserPresetScan> result = std::make_shared<UserPresetScan>();
+    // Message thread only: cleared once the result is taken or the reader
+    // goes, so a delivery still queued is dropped.
+    std::shared_ptr<bool> deliverable = std::make_shared<bool> (true);
+};
+
 } // namespace plumora

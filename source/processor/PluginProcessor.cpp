@@ -148,7 +148,8 @@ PlumoraAudioProcessor::PlumoraAudioProcessor()
       parameterTree (*this, nullptr, kStateType, createParameterLayout()),
       synthEngine (std::make_unique<plumora::SynthEngine>()),
       presetManager (std::make_unique<plumora::PresetManager> (
-          plumora::PresetManager::Target { parameterTree, *synthEngine, [this] { return uiMode(); } })),
+          plumora::PresetManager::Target { parameterTree, *synthEngine, [this] { return uiMode(); } },
+          plumora::PresetManager::UserFolderRead::inBackground)),
       history (std::make_unique<plumora::EditHistory> (plumora::EditHistory::Target {
           parameterTree, *synthEngine, *presetManager, [this] { return quality(); },
           [this] (plumora::RenderQuality newQuality) { setQuality (newQuality); } })),

@@ -43,6 +43,18 @@ inline void deliverPendingMessages()
     }
 }
 
+// Delivers messages as they come until done says so or two seconds passed
+// (for what another thread posts); true when done.
+inline bool deliverMessagesUntil (const std::function<bool()>& done)
+{
+    for (int waited = 0; waited < 2000 && ! done(); waited += 5)
+    {
+        juce::Thread::sleep (5);
+        deliverPendingMessages();
+    }
+    return done();
+}
+
 struct EditorFixture
 {
     PlumoraAudioProcessor processor;

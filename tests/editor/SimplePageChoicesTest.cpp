@@ -217,6 +217,24 @@ TEST_F (SimplePage, APresetSavedWhileAnimatingComesBackWithItsAnimationsAndMapPo
         EXPECT_NEAR (page->timbreLibrary().wtPosition(), hostValue (ParamID::osc1_wt_pos), 1e-4);
     }
 
+    // A new instance opening the project before it has read the user's
+    // presets: its page shows the choices as soon as they are read.
+    {
+        test::EditorFixture reopened { 1 };
+        auto* reopenedPage = dynamic_cast<SimpleEditorContent*> (reopened.editor->page());
+        ASSERT_NE (reopenedPage, nullptr);
+        auto& presets = reopened.processor.presets();
+        ASSERT_FALSE (presets.userPresetsRead());
+        reopened.processor.setStateInformation (project.getData(), static_cast<int> (project.getSize()));
+        ASSERT_TRUE (test::deliverMessagesUntil ([&] { return presets.userPresetsRead(); }));
+        EXPECT_EQ (json["blockSteps"][3].toString(), "-1") << "Space and Density were never chosen here";
+        for (const auto& [b, step] : { std::pair { tone, 1 }, { punch, 2 }, { movement, 3 } })
+            EXPECT_EQ (reopenedPage->characterBlocks()[b]->getCurrentStep(), step) << b;
+        EXPECT_TRUE (reopenedPage->characterBlocks()[tone]->isAnimating());
+        EXPECT_TRUE (reopenedPage->characterBlocks()[space]->isAnimating());
+        EXPECT_EQ (reopenedPage->soundMap().label(), "Aggressive");
+    }
+
     // Stop: the restored routing goes. Start: one animation, not two.
     const auto lfos = { ModSourceID::lfo2, ModSourceID::lfo3, ModSourceID::lfo4 };
     ASSERT_EQ (routingsOnto (toneAnimation.target, lfos), 1);

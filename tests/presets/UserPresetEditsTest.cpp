@@ -2,6 +2,7 @@
 // again when another program or instance changes the folder. Factory presets
 // are never touched.
 
+#include "../editor/EditorTestSupport.h"
 #include "presets/PresetManager.h"
 #include "processor/PluginProcessor.h"
 
@@ -150,4 +151,43 @@ TEST_F (UserPresets, ScansOfTheFolderAreTakenOnlyWhenNewAndCurrent)
     manager.adoptUserScan (scanUserFolder (folder));
     EXPECT_TRUE (userNames().isEmpty()) << "a folder that disappeared lists nothing";
     EXPECT_FALSE (manager.isNameTaken ("Ours"));
+}
+
+// A plug-in instance reads the user's folder on a thread of its own: the
+// factory presets are there at once, the user's arrive through the message
+// loop, and whatever needs them before that waits for the read rather than
+// missing a preset (loading one by name, saving under a taken name). An
+// instance that goes before its read ends drops the read's delivery.
+TEST_F (UserPresets, AnInstanceReadsTheUsersFolderWithoutHoldingUpItsMaker)
+{
+    manager.savePreset ("Mine", {}, PresetScope::complete);
+    const auto inBackground = [this]
+    {
+        return std::make_unique<PresetManager> (PresetManager::Target { processor.parameters(), processor.engine(), [] { return 0; } },
+                                                PresetManager::UserFolderRead::inBackground);
+    };
+
+    auto delivered = inBackground();
+    ListCounter heard;
+    delivered->addListener (&heard);
+    EXPECT_FALSE (delivered->userPresetsRead());
+    EXPECT_FALSE (delivered->getFactoryPresets().empty());
+    EXPECT_TRUE (delivered->getUserPresets().empty());
+    ASSERT_TRUE (test::deliverMessagesUntil ([&] { return delivered->userPresetsRead(); }));
+    ASSERT_EQ (delivered->getUserPresets().size(), 1u);
+    EXPECT_EQ (delivered->getUserPresets().front().name, "Mine");
+    EXPECT_EQ (heard.lists, 1);
+    delivered->removeListener (&heard);
+
+    auto loading = inBackground();
+    EXPECT_TRUE (loading->loadPresetByName ("mine")) << "loading by name waits for the read";
+    EXPECT_TRUE (loading->userPresetsRead());
+
+    auto saving = inBackground();
+    EXPECT_EQ (saving->savePreset ("Mine", {}, PresetScope::complete), juce::File()) << "the name is taken, listed or not";
+    EXPECT_EQ (readUserFolderSignature (folder).size(), 1u);
+
+    // Gone before its read is delivered: the queued delivery finds nobody.
+    inBackground().reset();
+    test::deliverMessagesUntil ([start = juce::Time::getMillisecondCounter()] { return juce::Time::getMillisecondCounter() - start > 200; });
 }

@@ -76,6 +76,8 @@ int runRenderCommand (const juce::StringArray& arguments, std::ostream& out, std
     PlumoraAudioProcessor processor;
     processor.setQuality (options.quality);
     auto& presets = processor.presets();
+    // No message loop runs here to deliver the instance's own read.
+    presets.waitForUserPresets();
     if (options.listPresets)
     {
         listPresets (presets, out);

@@ -126,6 +126,15 @@ void SimpleEditorContent::currentPresetChanged (const juce::String& name)
     onMessageThread (*this, [this, name] { restoreSimpleMeta (name); });
 }
 
+void SimpleEditorContent::presetListChanged()
+{
+    onMessageThread (*this, [this]
+    {
+        if (std::exchange (awaitingPresetList, false))
+            restoreSimpleMeta (context.presets().getCurrentPresetName());
+    });
+}
+
 // A chosen timbre hands its maps to the sound map, which applies them at
 // once beneath the blocks' choices; the chosen steps' values go back wherever
 // the timbre itself wrote over them.
@@ -174,6 +183,9 @@ void SimpleEditorContent::restoreSimpleMeta (const juce::String& presetName)
         for (const auto& document : *list)
             if (found == nullptr && document.name == presetName && document.simpleMeta.present)
                 found = &document;
+    // A user preset of a project restored before the user's presets were
+    // read: shown once they are.
+    awaitingPresetList = found == nullptr && ! context.presets().userPresetsRead();
     if (found == nullptr)
     {
         simpleChoices->forgetVanished (routings);

@@ -71,6 +71,7 @@ public:
 
 private:
     void currentPresetChanged (const juce::String& name) override;
+    void presetListChanged() override;
     void timbreChosen (const Timbre&);
     void writeMapSettings (const std::vector<ParameterSetting>&, bool byUser);
     void repaintBlocks();
@@ -89,6 +90,7 @@ private:
     juce::TextButton save { "Save" }, resetAll { "Reset All" };
     PresetSaveFlow saveFlow;
     bool restoring = false;
+    bool awaitingPresetList = false;
 };
 
 } // namespace plumora
