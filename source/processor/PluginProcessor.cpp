@@ -147,11 +147,14 @@ PlumoraAudioProcessor::PlumoraAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameterTree (*this, nullptr, kStateType, createParameterLayout()),
       synthEngine (std::make_unique<plumora::SynthEngine>()),
-      presetManager (std::make_unique<plumora::PresetManager> (
-          plumora::PresetManager::Target { parameterTree, *synthEngine, [this] { return uiMode(); } })),
+      tuningSetting (std::make_unique<plumora::TuningSetting> (*synthEngine)),
+      presetManager (std::make_unique<plumora::PresetManager> (plumora::PresetManager::Target {
+          parameterTree, *synthEngine, [this] { return uiMode(); }, [this] { return tuningSetting->files(); },
+          [this] (const plumora::TuningFiles& files) { return tuningSetting->apply (files); } })),
       history (std::make_unique<plumora::EditHistory> (plumora::EditHistory::Target {
           parameterTree, *synthEngine, *presetManager, [this] { return quality(); },
-          [this] (plumora::RenderQuality newQuality) { setQuality (newQuality); } })),
+          [this] (plumora::RenderQuality newQuality) { setQuality (newQuality); }, [this] { return tuningSetting->files(); },
+          [this] (const plumora::TuningFiles& files) { tuningSetting->apply (files); } })),
       learnedControllers (std::make_unique<plumora::MidiLearn> (parameterTree, *synthEngine))
 {
     history->gestureIsTheUsers = [this] { return ! learnedControllers->isHandingOver(); };
@@ -388,6 +391,7 @@ void PlumoraAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
     plumora::HostState::writeQuality (state, quality());
     plumora::HostState::writeWindowScale (state, projectWindowScale());
     plumora::HostState::writeSoundExtras (state, *synthEngine);
+    tuningSetting->saveInto (state);
     learnedControllers->saveInto (state);
 
     if (const auto xml = state.createXml())
@@ -430,6 +434,7 @@ void PlumoraAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     plumora::HostState::restoreSoundExtras (state, *synthEngine);
     plumora::HostState::removeSoundExtras (state);
+    tuningSetting->restoreFrom (state);
     learnedControllers->restoreFrom (state);
     limitParameterValues (state);
     parameterTree.replaceState (state);
