@@ -176,6 +176,9 @@ PlumoraAudioProcessor& ProcessorRig::reset()
         plugin.setCurrentPresetName (madeName);
     plugin.setUiMode (madeUiMode);
     plugin.setQuality (madeQuality);
+    // A preset or state may have set a tuning; every processor starts in 12-TET.
+    if (! plugin.tuning().files().isStandard())
+        plugin.tuning().reset();
 
     plugin.keyboardState().reset();
     engine.reset();

@@ -6,7 +6,8 @@
 #   bash scripts/fuzz.sh 600 midi_stream                   # one target, ten minutes
 #   bash scripts/fuzz.sh --configure                       # only configure; prints the folder
 #
-# Targets: preset_json host_state timbre_library character_map midi_stream.
+# Targets: preset_json host_state timbre_library character_map midi_stream
+# tuning_files (the Scala scale and keyboard mapping readers).
 # Each starts from its seeds (fuzz/corpus/TARGET, plus the factory presets,
 # the shipped data files or freshly saved state chunks) and from the corpus
 # earlier runs grew (build/fuzz/corpus/TARGET). A target that crashes, hangs
@@ -31,7 +32,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${PLUMORA_FUZZ_BUILD_DIR:-$root/build/fuzz}"
 jobs="${PLUMORA_JOBS:-2}"
 cache_home="${XDG_CACHE_HOME:-$HOME/.cache}"
-all_targets=(preset_json host_state timbre_library character_map midi_stream)
+all_targets=(preset_json host_state timbre_library character_map midi_stream tuning_files)
 
 "$root/scripts/install-packages.sh" >&2
 "$root/scripts/apt-install-missing.sh" clang libclang-rt-14-dev ccache >&2
@@ -86,6 +87,7 @@ dictionary() {
         preset_json)                  echo "$root/fuzz/preset_json.dict" ;;
         host_state)                   echo "$root/fuzz/host_state.dict" ;;
         timbre_library|character_map) echo "$root/fuzz/simple_data.dict" ;;
+        tuning_files)                 echo "$root/fuzz/tuning_files.dict" ;;
     esac
 }
 

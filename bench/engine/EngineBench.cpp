@@ -76,6 +76,45 @@ void worstCase (plumora::SynthEngine& engine)
     allEffects (engine);
 }
 
+// Chords struck again every half second, in 12-TET (argument 0) or 19-EDO
+// (1): a tuning is looked up per note and never per sample, so both cost
+// the same.
+void restruckChords (benchmark::State& state)
+{
+    constexpr int kBlock = 512;
+    plumora::SynthEngine engine;
+    engine.prepare (kRate, kBlock);
+    eightWideVoices (engine);
+    if (state.range (0) == 1)
+    {
+        plumora::ScalaScale nineteen;
+        for (int step = 1; step <= 19; ++step)
+            nineteen.cents.push_back (1200.0 * step / 19.0);
+        engine.setTuning (std::make_shared<const plumora::Tuning> (plumora::TuningTable::fromScala (&nineteen, nullptr)));
+    }
+
+    std::vector<float> left (kBlock), right (kBlock);
+    float* channels[] = { left.data(), right.data() };
+    const int blocks = static_cast<int> (kSeconds * kRate / kBlock);
+    const int blocksPerChord = static_cast<int> (0.5 * kRate / kBlock);
+    const auto cpuStart = std::clock();
+    for (auto _ : state)
+        for (int b = 0; b < blocks; ++b)
+        {
+            if (b % blocksPerChord == 0)
+                for (int i = 0; i < 8; ++i)
+                {
+                    const int note = 48 + (b / blocksPerChord + i * 4) % 24;
+                    engine.noteOff (1, note);
+                    engine.noteOn (1, note, 0.8f);
+                }
+            engine.render (channels, 2, kBlock);
+            benchmark::DoNotOptimize (left.data());
+        }
+    const double cpuSeconds = static_cast<double> (std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    state.counters["percent_of_one_core"] = 100.0 * cpuSeconds / (kSeconds * static_cast<double> (state.iterations()));
+}
+
 void idleAllEffects (benchmark::State& state) { renderTenSeconds (state, allEffects, 0); }
 void oneVoiceDefault (benchmark::State& state) { renderTenSeconds (state, defaultSound, 1); }
 void eightVoicesSixWideUnison (benchmark::State& state) { renderTenSeconds (state, eightWideVoices, 8); }
@@ -85,6 +124,7 @@ void worstCaseThirtyTwoVoices (benchmark::State& state) { renderTenSeconds (stat
 BENCHMARK (idleAllEffects)->Unit (benchmark::kMillisecond)->ArgNames ({ "host_buffer", "high_quality" })->Args ({ 64, 0 })->Args ({ 512, 0 })->Args ({ 4096, 0 });
 BENCHMARK (oneVoiceDefault)->Unit (benchmark::kMillisecond)->ArgNames ({ "host_buffer", "high_quality" })->Args ({ 512, 0 })->Args ({ 512, 1 });
 BENCHMARK (eightVoicesSixWideUnison)->Unit (benchmark::kMillisecond)->ArgNames ({ "host_buffer", "high_quality" })->Args ({ 512, 0 });
+BENCHMARK (restruckChords)->Unit (benchmark::kMillisecond)->ArgNames ({ "nineteen_edo" })->Args ({ 0 })->Args ({ 1 });
 BENCHMARK (worstCaseThirtyTwoVoices)
     ->Unit (benchmark::kMillisecond)
     ->Iterations (2)

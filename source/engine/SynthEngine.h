@@ -8,6 +8,7 @@
 #include "ParameterSlots.h"
 #include "RealtimeHandOver.h"
 #include "RenderQuality.h"
+#include "Tuning.h"
 #include "VoicePool.h"
 #include "dsp/Wavetable.h"
 
@@ -89,6 +90,10 @@ public:
     // finish in the one they started with, so switching never clicks.
     void setQuality (RenderQuality newQuality) noexcept { requestedQuality.store (newQuality, std::memory_order_relaxed); }
     RenderQuality quality() const noexcept { return requestedQuality.load (std::memory_order_relaxed); }
+    // Notes started after the call play in the new tuning (an empty one is
+    // 12-TET at A4 = 440 Hz); sounding notes keep their pitch.
+    void setTuning (SharedTuning newTuning);
+    SharedTuning tuning() const { return tuningHandOver.current(); }
     void setMpeEnabled (bool enabled) noexcept { mpeEnabled.store (enabled, std::memory_order_relaxed); }
     bool isMpeEnabled() const noexcept { return mpeEnabled.load (std::memory_order_relaxed); }
     ModMatrix& modMatrix() noexcept { return matrix; }
@@ -112,8 +117,9 @@ private:
     float target (ParamID id) const noexcept { return slots.target (id); }
     bool isPerNote (int channel) const noexcept { return isMpeEnabled() && channel > 1; }
     bool isArpeggiatorOn() const noexcept { return target (ParamID::arp_enabled) > 0.5f; }
-    void startVoice (int voiceIndex, int channel, int note, float velocity, float glideSourceHz, bool byArpeggiator) noexcept;
-    void takeOverVoice (int voiceIndex, int channel, int note, float velocity, float glideSourceHz) noexcept;
+    void startVoice (int voiceIndex, int channel, int note, TunedKey key, float velocity, float glideSourceHz, bool byArpeggiator) noexcept;
+    void takeOverVoice (int voiceIndex, int channel, int note, TunedKey key, float velocity, float glideSourceHz) noexcept;
+    void takePublishedTuning() noexcept;
     void releaseNote (int channel, int note) noexcept;
     void countRepetition (int note) noexcept;
     void renderPiece (int numSamples) noexcept;
@@ -139,6 +145,10 @@ private:
     RenderEpoch renderEpoch;
     std::array<std::string, 2> wavetableIds { "factory:analog_stack", "factory:saw" }; // before the tables they name
     RealtimeHandOver<Wavetable> wavetable1, wavetable2;
+    RealtimeHandOver<Tuning> tuningHandOver;
+    // The audio thread's own copy of the published tuning, read per note.
+    TuningTable activeTuning = TuningTable::standard();
+    std::uint64_t activeTuningSerial = 0;
     ModMatrix matrix;
     VoicePool voices;
     // A voice as prepare leaves it, copied over the voices a reset clears.

@@ -128,12 +128,22 @@ void Voice::setQuality (RenderQuality quality) noexcept
     prepareAudioRate (rateFactor * outputRate);
 }
 
-float Voice::noteFrequency() const noexcept
+TunedKey equalTemperedKey (int note) noexcept
 {
-    return midiNoteToFrequency (static_cast<float> (currentNote));
+    return { midiNoteToFrequency (static_cast<float> (note)), static_cast<float> (note - 60) };
 }
 
 void Voice::start (int note, float velocity, int channel, std::uint32_t& randomState, float glideSourceHz) noexcept
+{
+    start (note, equalTemperedKey (note), velocity, channel, randomState, glideSourceHz);
+}
+
+void Voice::takeOver (int note, float velocity, int channel, float glideSourceHz) noexcept
+{
+    takeOver (note, equalTemperedKey (note), velocity, channel, glideSourceHz);
+}
+
+void Voice::start (int note, TunedKey key, float velocity, int channel, std::uint32_t& randomState, float glideSourceHz) noexcept
 {
     // What a take-over keeps running starts afresh for a new note.
     samplesSinceStart = 0;
@@ -152,12 +162,13 @@ void Voice::start (int note, float velocity, int channel, std::uint32_t& randomS
     slot1Level = slot2Level = {}; // a new note starts at the levels it finds
     sub.reset();
 
-    takeOver (note, velocity, channel, glideSourceHz);
+    takeOver (note, key, velocity, channel, glideSourceHz);
 }
 
-void Voice::takeOver (int note, float velocity, int channel, float glideSourceHz) noexcept
+void Voice::takeOver (int note, TunedKey key, float velocity, int channel, float glideSourceHz) noexcept
 {
     currentNote = note;
+    tunedKey = key;
     currentChannel = channel;
     currentVelocity = velocity;
     currentState = Attack;

@@ -2,6 +2,7 @@
 
 #include "ParameterSlots.h"
 #include "RenderQuality.h"
+#include "Tuning.h"
 #include "VoiceModSources.h"
 #include "dsp/AdsrEnvelope.h"
 #include "dsp/Distortion.h"
@@ -26,6 +27,11 @@ namespace plumora
 
 struct OscillatorSlotIds; // the parameters of one oscillator slot
 
+// 440 Hz at note 69, twelve notes an octave.
+float midiNoteToFrequency (float note) noexcept;
+// The key as 12-TET at A4 = 440 Hz plays it.
+TunedKey equalTemperedKey (int note) noexcept;
+
 // One note of the pool: its life cycle (start, release, kill), its envelopes,
 // per-note expression, glide and per-voice LFOs, and its signal chain:
 // oscillator slots, sub, noise and pick, warmth and bloom, filter,
@@ -45,11 +51,14 @@ public:
     // Read access to the engine's note-on counts per pitch class.
     void setRepetitionCounts (const std::array<std::uint8_t, 12>* counts) noexcept { repetitionCounts = counts; }
 
+    // The key's pitch comes from the tuning; without one, 12-TET at A4 = 440 Hz.
     void start (int note, float velocity, int channel, std::uint32_t& randomState, float glideSourceHz) noexcept;
+    void start (int note, TunedKey key, float velocity, int channel, std::uint32_t& randomState, float glideSourceHz) noexcept;
     // A new note on a sounding voice (mono): the envelopes start again, the
     // pitch moves (gliding from glideSourceHz when > 0), and the oscillators,
     // sub, levels and note bloom run on, so the waveform does not jump.
     void takeOver (int note, float velocity, int channel, float glideSourceHz) noexcept;
+    void takeOver (int note, TunedKey key, float velocity, int channel, float glideSourceHz) noexcept;
     void release() noexcept;
     void kill() noexcept;
 
@@ -67,7 +76,8 @@ public:
     int channel() const noexcept { return currentChannel; }
     float velocity() const noexcept { return currentVelocity; }
     float amplitudeLevel() const noexcept { return amplitudeEnvelope.getValue(); }
-    float noteFrequency() const noexcept;
+    // The tuned pitch of the voice's key (glide not included).
+    float noteFrequency() const noexcept { return tunedKey.frequencyHz; }
     float noteBloom() const noexcept { return bloom; }
 
     struct Glide { float fromHz = 0.0f; float progress = 1.0f; };
@@ -94,6 +104,7 @@ private:
 
     State currentState = Idle;
     int currentNote = 60;
+    TunedKey tunedKey = equalTemperedKey (60);
     int currentChannel = 1;
     float currentVelocity = 0.0f;
     double outputRate = 44100.0;
@@ -138,8 +149,6 @@ private:
     std::vector<float> oscLeft, oscRight, mixLeft, mixRight, fmModulator, voiceLeft, voiceRight;
 };
 
-// 440 Hz at note 69, twelve notes an octave.
-float midiNoteToFrequency (float note) noexcept;
 
 // 0 to 11 for any note number, negative ones included.
 constexpr int pitchClassOf (int note) noexcept { return ((note % 12) + 12) % 12; }

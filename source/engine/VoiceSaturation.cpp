@@ -28,7 +28,8 @@ void Voice::configureFilter (const VoiceParameters& p) noexcept
 
     MultimodeFilter::Settings settings;
     settings.mode = static_cast<FilterMode> (type > 0 ? type - 1 : 0);
-    settings.cutoff = cutoff * octaves (static_cast<float> (currentNote - 60)); // full key tracking around middle C
+    // Full key tracking around middle C, following the key's tuned pitch.
+    settings.cutoff = cutoff * octaves (tunedKey.keyTrackSemitones);
     settings.resonance = value (p, ParamID::filt_reso);
     settings.drive = value (p, ParamID::filt_drive);
     settings.vowel = value (p, ParamID::filt_formant_vowel);

@@ -69,9 +69,34 @@ double asWritten (float value)
     return shortestDecimal (value, [value] (double candidate) { return static_cast<float> (candidate) == value; });
 }
 
+juce::var tuningToJson (const TuningFiles& tuning)
+{
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("scale", juce::String (tuning.scaleText));
+    object->setProperty ("scaleName", juce::String (tuning.scaleName));
+    object->setProperty ("keymap", juce::String (tuning.keymapText));
+    object->setProperty ("keymapName", juce::String (tuning.keymapName));
+    return juce::var (object);
+}
+
+// Only an object counts; its missing fields are empty (no file).
+std::optional<TuningFiles> tuningFromJson (const juce::var& json)
+{
+    auto* object = json.getDynamicObject();
+    if (object == nullptr)
+        return std::nullopt;
+    const auto text = [object] (const char* key)
+    {
+        const auto& value = object->getProperty (key);
+        return value.isString() ? value.toString().toStdString() : std::string();
+    };
+    return TuningFiles { text ("scale"), text ("scaleName"), text ("keymap"), text ("keymapName") };
+}
+
 } // namespace
 
-PresetDocument capturePreset (const ParameterValues& values, const SynthEngine& engine, PresetScope scope, bool skipDefaults)
+PresetDocument capturePreset (const ParameterValues& values, const SynthEngine& engine, PresetScope scope, bool skipDefaults,
+                              const TuningFiles& tuning)
 {
     PresetDocument document;
     document.version = 1;
@@ -104,6 +129,8 @@ PresetDocument capturePreset (const ParameterValues& values, const SynthEngine& 
     }
     if (scope == PresetScope::complete)
         document.mpeEnabled = engine.isMpeEnabled();
+    if (scope == PresetScope::complete && ! tuning.isStandard())
+        document.tuning = tuning;
     return document;
 }
 
@@ -159,6 +186,8 @@ juce::String presetToJson (const PresetDocument& document)
 
     if (document.simpleMeta.present)
         root->setProperty ("simpleMeta", simpleMetaToJson (document.simpleMeta));
+    if (document.scope == PresetScope::complete && document.tuning)
+        root->setProperty ("tuning", tuningToJson (*document.tuning));
 
     return juce::JSON::toString (json, true, 15);
 }
@@ -226,6 +255,7 @@ PresetDocument presetFromJson (const juce::String& text)
 
     if (get ("simpleMeta").getDynamicObject() != nullptr)
         document.simpleMeta = simpleMetaFromJson (get ("simpleMeta"));
+    document.tuning = tuningFromJson (get ("tuning"));
     return document;
 }
 

@@ -3,6 +3,8 @@
 #include "PresetScope.h"
 #include "RoutingCodec.h"
 
+#include "engine/TuningFiles.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
@@ -57,6 +59,9 @@ struct PresetDocument
     bool mpeEnabled = false;
     SimpleMeta simpleMeta;
     juce::String savedFromMode; // "beginner", "advanced" or empty
+    // Complete presets saved under a tuning other than 12-TET carry it;
+    // loading one without it leaves the current tuning as it is.
+    std::optional<TuningFiles> tuning;
 
     // Where the document was read from (not part of its text): empty for a
     // factory preset or one that was never on disk.
@@ -65,9 +70,11 @@ struct PresetDocument
 
 // The current sound in a document of the given scope: the parameter values
 // (as the host parameters hold them) and what only the engine keeps
-// (routings, the oscillators' tables, the MPE flag). With skipDefaults, parameters at their catalogue
-// default are left out.
-PresetDocument capturePreset (const ParameterValues& values, const SynthEngine& engine, PresetScope scope, bool skipDefaults);
+// (routings, the oscillators' tables, the MPE flag), and for a complete
+// one the tuning unless it is 12-TET. With skipDefaults, parameters at
+// their catalogue default are left out.
+PresetDocument capturePreset (const ParameterValues& values, const SynthEngine& engine, PresetScope scope, bool skipDefaults,
+                              const TuningFiles& tuning = {});
 
 // Single-line JSON in the fixed property order.
 juce::String presetToJson (const PresetDocument& document);

@@ -149,7 +149,7 @@ bool PresetManager::isNameTaken (const juce::String& name) const
 PresetDocument PresetManager::captureDocument (const juce::String& name, const PresetTags& tags, PresetScope scope)
 {
     const auto values = HostParameters::read (target.parameters);
-    auto document = capturePreset (values, target.engine, scope, true);
+    auto document = capturePreset (values, target.engine, scope, true, target.tuning ? target.tuning() : TuningFiles {});
     document.name = name;
     document.tags = tags;
 
@@ -258,6 +258,10 @@ void PresetManager::loadPreset (const PresetDocument& document)
 {
     applyPresetToParameters (target.parameters, document);
     applyPresetToEngine (target.engine, document);
+    // A preset's tuning that does not read leaves the tuning as it is; the
+    // sound still loads.
+    if (document.scope == PresetScope::complete && document.tuning && target.setTuning)
+        target.setTuning (*document.tuning);
 
     if (document.scope == PresetScope::complete || document.scope == PresetScope::oscillators)
     {

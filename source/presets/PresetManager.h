@@ -4,6 +4,7 @@
 #include "UserPresetFolder.h"
 
 #include <functional>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,10 @@ public:
         juce::AudioProcessorValueTreeState& parameters;
         SynthEngine& engine;
         std::function<int()> editorMode; // 0 PRO, 1 S!MPLE
+        // The instance's tuning: saved with complete presets, and set by
+        // those that carry one (an error message when it does not read).
+        std::function<TuningFiles()> tuning {};
+        std::function<std::string (const TuningFiles&)> setTuning {};
     };
 
     // When the user's folder is read: at once, or on a thread of its own

@@ -26,13 +26,14 @@ bool sameChoices (const std::shared_ptr<const PageChoices>& a, const std::shared
 bool SoundSnapshot::operator== (const SoundSnapshot& other) const
 {
     return values == other.values && wavetables == other.wavetables && mpe == other.mpe && presetName == other.presetName
-           && quality == other.quality && sameChoices (pageChoices, other.pageChoices)
+           && quality == other.quality && tuning == other.tuning && sameChoices (pageChoices, other.pageChoices)
            && sameRoutings (routings, other.routings);
 }
 
 std::size_t SoundSnapshot::bytes() const noexcept
 {
     return sizeof (*this) + routings.size() * sizeof (ModRouting) + wavetables[0].size() + wavetables[1].size() + presetName.size()
+           + tuning.scaleText.size() + tuning.scaleName.size() + tuning.keymapText.size() + tuning.keymapName.size()
            + (pageChoices != nullptr ? pageChoices->bytes() : 0);
 }
 
@@ -82,6 +83,8 @@ SoundSnapshot EditHistory::capture() const
     snapshot.mpe = target.engine.isMpeEnabled();
     snapshot.presetName = target.presets.getCurrentPresetName().toStdString();
     snapshot.quality = target.quality();
+    if (target.tuning)
+        snapshot.tuning = target.tuning();
     if (capturePageChoices)
         snapshot.pageChoices = capturePageChoices();
     return snapshot;
@@ -108,6 +111,8 @@ void EditHistory::apply (const SoundSnapshot& from, const SoundSnapshot& to)
         target.engine.setMpeEnabled (to.mpe);
     if (to.quality != from.quality)
         target.setQuality (to.quality);
+    if (to.tuning != from.tuning && target.setTuning)
+        target.setTuning (to.tuning);
     if (to.presetName != from.presetName)
         target.presets.setCurrentPresetName (juce::String (to.presetName));
     if (restorePageChoices && to.pageChoices != nullptr && ! sameChoices (to.pageChoices, from.pageChoices))

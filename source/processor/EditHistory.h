@@ -2,6 +2,7 @@
 
 #include "engine/ModRouting.h"
 #include "engine/RenderQuality.h"
+#include "engine/TuningFiles.h"
 #include "engine/UndoHistory.h"
 #include "parameters/ParameterCatalogue.h"
 
@@ -40,6 +41,7 @@ struct SoundSnapshot
     bool mpe = false;
     std::string presetName;
     RenderQuality quality = RenderQuality::Normal;
+    TuningFiles tuning;
     std::shared_ptr<const PageChoices> pageChoices;
 
     bool operator== (const SoundSnapshot&) const;
@@ -64,6 +66,8 @@ public:
         PresetManager& presets;
         std::function<RenderQuality()> quality;
         std::function<void (RenderQuality)> setQuality;
+        std::function<TuningFiles()> tuning;
+        std::function<void (const TuningFiles&)> setTuning;
     };
 
     // At least 200 steps fit: the bounds are far above what 200 take.

@@ -147,12 +147,16 @@ PlumoraAudioProcessor::PlumoraAudioProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       parameterTree (*this, nullptr, kStateType, createParameterLayout()),
       synthEngine (std::make_unique<plumora::SynthEngine>()),
+      tuningSetting (std::make_unique<plumora::TuningSetting> (*synthEngine)),
       presetManager (std::make_unique<plumora::PresetManager> (
-          plumora::PresetManager::Target { parameterTree, *synthEngine, [this] { return uiMode(); } },
+          plumora::PresetManager::Target { parameterTree, *synthEngine, [this] { return uiMode(); },
+                                           [this] { return tuningSetting->files(); },
+                                           [this] (const plumora::TuningFiles& files) { return tuningSetting->apply (files); } },
           plumora::PresetManager::UserFolderRead::inBackground)),
       history (std::make_unique<plumora::EditHistory> (plumora::EditHistory::Target {
           parameterTree, *synthEngine, *presetManager, [this] { return quality(); },
-          [this] (plumora::RenderQuality newQuality) { setQuality (newQuality); } })),
+          [this] (plumora::RenderQuality newQuality) { setQuality (newQuality); }, [this] { return tuningSetting->files(); },
+          [this] (const plumora::TuningFiles& files) { tuningSetting->apply (files); } })),
       learnedControllers (std::make_unique<plumora::MidiLearn> (parameterTree, *synthEngine))
 {
     history->gestureIsTheUsers = [this] { return ! learnedControllers->isHandingOver(); };
@@ -389,6 +393,7 @@ void PlumoraAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
     plumora::HostState::writeQuality (state, quality());
     plumora::HostState::writeWindowScale (state, projectWindowScale());
     plumora::HostState::writeSoundExtras (state, *synthEngine);
+    tuningSetting->saveInto (state);
     learnedControllers->saveInto (state);
 
     if (const auto xml = state.createXml())
@@ -431,6 +436,7 @@ void PlumoraAudioProcessor::setStateInformation (const void* data, int sizeInByt
 
     plumora::HostState::restoreSoundExtras (state, *synthEngine);
     plumora::HostState::removeSoundExtras (state);
+    tuningSetting->restoreFrom (state);
     learnedControllers->restoreFrom (state);
     limitParameterValues (state);
     parameterTree.replaceState (state);

@@ -5,6 +5,7 @@
 #include "presets/PresetManager.h"
 #include "processor/EditHistory.h"
 #include "processor/MidiLearn.h"
+#include "processor/TuningSetting.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -77,6 +78,9 @@ public:
     // The editor's undo and redo: kept here, so closing the window keeps it;
     // never saved with the project.
     plumora::EditHistory& editHistory() noexcept { return *history; }
+    // The tuning: an instance setting kept with the project, and with
+    // complete presets saved under it.
+    plumora::TuningSetting& tuning() noexcept { return *tuningSetting; }
     // MIDI learn: an instance setting kept with the project, never with a preset.
     plumora::MidiLearn& midiLearn() noexcept { return *learnedControllers; }
     juce::String getCurrentPresetName() const { return presetManager->getCurrentPresetName(); }
@@ -91,6 +95,7 @@ private:
 
     juce::AudioProcessorValueTreeState parameterTree;
     std::unique_ptr<plumora::SynthEngine> synthEngine;
+    std::unique_ptr<plumora::TuningSetting> tuningSetting;
     std::unique_ptr<plumora::PresetManager> presetManager;
     std::unique_ptr<plumora::EditHistory> history;
     std::unique_ptr<plumora::MidiLearn> learnedControllers;

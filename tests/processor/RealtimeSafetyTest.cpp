@@ -95,3 +95,32 @@ TEST (RealtimeSafety, ProcessBlockWithThirtyTwoHeavyVoicesNeitherAllocatesNorLoc
     for (int i = 0; i < kBlock; ++i)
         ASSERT_TRUE (std::isfinite (buffer.getSample (0, i)));
 }
+
+// A tuning handed over between blocks: the audio thread copies its table
+// into the engine's own, without allocating, and notes struck after it play it.
+TEST (RealtimeSafety, ANewTuningIsTakenWithoutAllocating)
+{
+    PlumoraAudioProcessor processor;
+    processor.prepareToPlay (48000.0, kBlock);
+    makeHeavy (processor);
+    juce::AudioBuffer<float> buffer (2, kBlock);
+    juce::MidiBuffer notes, empty;
+    for (int i = 0; i < 32; ++i)
+        notes.addEvent (juce::MidiMessage::noteOn (1, 40 + i, 0.8f), i);
+    processor.processBlock (buffer, empty);
+
+    std::size_t allocationsInBlocks = 0;
+    for (int block = 0; block < 20; ++block)
+    {
+        if (block == 10)
+            ASSERT_EQ (processor.tuning().apply ({ "7-EDO\n1\n171.428571\n", "7edo.scl", "", "" }), ""); // message thread
+        test::ScopedAllocationCounter allocations;
+        processor.processBlock (buffer, block % 10 == 0 ? notes : empty);
+        allocationsInBlocks += allocations.count();
+    }
+    EXPECT_EQ (allocationsInBlocks, 0u);
+    const auto& table = processor.engine().tuning()->table();
+    for (int i = 0; i < VoicePool::kSize; ++i)
+        if (processor.engine().voicePool()[i].isHeld())
+            EXPECT_EQ (processor.engine().voicePool()[i].noteFrequency(), table.frequencyHz[static_cast<std::size_t> (processor.engine().voicePool()[i].note())]);
+}

@@ -4,6 +4,7 @@
 #include "RenderCommand.h"
 #include "RenderOptions.h"
 #include "Performance.h"
+#include "support/PitchProbe.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
@@ -244,4 +245,62 @@ TEST (RendererProgram, RunsAsAProcessWithItsExitStatus)
     listing.readAllProcessOutput();
     ASSERT_TRUE (listing.waitForProcessToFinish (30000));
     EXPECT_EQ (listing.getExitCode(), 0u);
+}
+
+// --tuning and --keymap retune the render: one held note, measured in the
+// written file; a file that does not read fails with its line.
+TEST_F (RendererFixture, TuningFlagsRetuneTheRenderedNotes)
+{
+    const auto plain = folder.getChildFile ("plain.pmpreset");
+    plain.replaceWithText (R"({"name": "Plain", "scope": "complete", "parameters": {"osc1_unison": 1, "osc1_drift_amt": 0, "osc2_level": 0,)"
+                           R"( "sub_level": 0, "noise_level": 0, "filt_type": 0, "amp_sustain": 1, "chorus_bypass": 1, "reverb_bypass": 1,)"
+                           R"( "delay_bypass": 1}})");
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::noteOn (1, 69, 0.8f), 0.0);
+    track.addEvent (juce::MidiMessage::noteOff (1, 69), 960.0);
+    track.updateMatchedPairs();
+    juce::MidiFile midi;
+    midi.setTicksPerQuarterNote (960);
+    midi.addTrack (track);
+    {
+        juce::FileOutputStream stream (folder.getChildFile ("a4.mid"));
+        ASSERT_TRUE (midi.writeTo (stream));
+    }
+    folder.getChildFile ("19edo.scl").replaceWithText ("19-EDO\n1\n63.157895\n");
+    folder.getChildFile ("a432.kbm").replaceWithText ("0\n0\n127\n60\n69\n432\n0\n");
+    folder.getChildFile ("broken.scl").replaceWithText ("Broken\n2\n3/2\n");
+
+    const auto pitchOf = [this] (juce::StringArray tuning, const char* out, double guessHz) -> double
+    {
+        juce::StringArray arguments { "--preset-file", folder.getChildFile ("plain.pmpreset").getFullPathName(), "--midi",
+                                      path ("a4.mid"), "--out", path (out), "--tail", "0", "--bits", "32" };
+        arguments.addArray (tuning);
+        const auto result = run (arguments);
+        EXPECT_EQ (result.status, 0) << result.err;
+        const auto audio = readWav (folder.getChildFile (out));
+        const std::vector<float> left (audio.getReadPointer (0), audio.getReadPointer (0) + audio.getNumSamples());
+        return test::refinedFrequency (left, 48000.0, guessHz, 4800, left.size() - 4800);
+    };
+    EXPECT_NEAR (test::centsOff (pitchOf ({}, "equal.wav", 440.0), 440.0), 0.0, 0.5);
+    EXPECT_NEAR (test::centsOff (pitchOf ({ "--keymap", path ("a432.kbm") }, "a432.wav", 432.0), 432.0), 0.0, 0.5);
+    const double nineteenA4 = 261.6255653 * std::exp2 (9.0 / 19.0);
+    EXPECT_NEAR (test::centsOff (pitchOf ({ "--tuning", path ("19edo.scl") }, "19.wav", nineteenA4), nineteenA4), 0.0, 0.5);
+
+    const auto reported = run ({ "--preset-file", plain.getFullPathName(), "--out", path ("r.wav"), "--tail", "0", "--tuning",
+                                 path ("19edo.scl"), "--keymap", path ("a432.kbm") });
+    EXPECT_TRUE (juce::String (reported.out).contains ("Tuning: 19edo + a432")) << reported.out;
+
+    struct Case { juce::StringArray arguments; const char* message; };
+    for (const auto& c : { Case { { "--tuning", path ("broken.scl") }, "plumora-render: broken.scl: line 4: the file ends after 1 of 2 pitches" },
+                           Case { { "--keymap", path ("missing.kbm") }, "plumora-render: missing.kbm: no such file" },
+                           Case { { "--tuning" }, "plumora-render: --tuning needs a file path" } })
+    {
+        juce::StringArray arguments { "--preset-file", plain.getFullPathName(), "--out", path ("bad.wav") };
+        arguments.addArray (c.arguments);
+        const auto result = run (arguments);
+        EXPECT_EQ (result.status, 2);
+        EXPECT_EQ (juce::String (result.err).trimEnd(), c.message);
+    }
+    EXPECT_FALSE (folder.getChildFile ("bad.wav").exists());
+    EXPECT_TRUE (render::usageText().contains ("--tuning FILE.scl") && render::usageText().contains ("--keymap FILE.kbm"));
 }

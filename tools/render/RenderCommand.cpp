@@ -41,6 +41,26 @@ void listPresets (PresetManager& presets, std::ostream& out)
     print ("user", presets.getUserPresets());
 }
 
+// The scale and mapping files the options name (either may be left out);
+// the message of the first that does not read, or empty.
+std::string applyTuningFiles (TuningSetting& tuning, const RenderOptions& options)
+{
+    if (options.tuningFile == juce::File() && options.keymapFile == juce::File())
+        return {};
+    TuningFiles files;
+    const std::pair<TuningPart, juce::File> parts[] = { { TuningPart::scale, options.tuningFile }, { TuningPart::keymap, options.keymapFile } };
+    for (const auto& [part, file] : parts)
+    {
+        if (file == juce::File())
+            continue;
+        auto read = withTuningFile (files, part, file);
+        if (auto* message = std::get_if<std::string> (&read))
+            return *message;
+        files = std::get<TuningFiles> (read);
+    }
+    return tuning.apply (files);
+}
+
 juce::String decibelsText (float gain)
 {
     return juce::String (juce::Decibels::gainToDecibels (gain, -150.0f), 1) + " dBFS";
@@ -99,6 +119,10 @@ int runRenderCommand (const juce::StringArray& arguments, std::ostream& out, std
         return fail ("no preset named '" + options.presetName + "'; closest: " + closestNames (options.presetName, names).joinIntoString (", "));
     }
 
+    // After the preset, which may carry a tuning of its own.
+    if (const auto message = applyTuningFiles (processor.tuning(), options); ! message.empty())
+        return fail (message);
+
     const auto performance = options.midiFile != juce::File() ? loadMidiFile (options.midiFile, options.tempo)
                                                               : demoPhrase (options.tempo.value_or (120.0));
     if (performance.error.isNotEmpty())
@@ -136,6 +160,8 @@ int runRenderCommand (const juce::StringArray& arguments, std::ostream& out, std
         << options.output.getFullPathName() << ": peak " << decibelsText (peak) << ", RMS " << decibelsText (rms) << ", "
         << juce::String (seconds / juce::jmax (rendered.renderSeconds, 1.0e-9), 1) << "x real time, "
         << (processor.engine().quality() == RenderQuality::High ? "high" : "normal") << " quality\n";
+    if (! processor.tuning().files().isStandard())
+        out << "Tuning: " << processor.tuning().displayName() << "\n";
     return 0;
 }
 

@@ -33,6 +33,8 @@ juce::String usageText()
            "  --quality normal|high\n"
            "                       high renders whole voices at twice the rate, for about\n"
            "                       twice the CPU (default normal)\n"
+           "  --tuning FILE.scl    play in a Scala scale (default 12-TET, A4 = 440 Hz)\n"
+           "  --keymap FILE.kbm    map the scale's degrees to keys (alone: maps 12-TET)\n"
            "  --list-presets       list the factory and user presets\n";
 }
 
@@ -73,13 +75,19 @@ ParsedOptions parseOptions (const juce::StringArray& arguments)
                 return fail ("--preset needs a preset name");
             o.presetName = *name;
         }
-        else if (flag == "--preset-file" || flag == "--midi" || flag == "--out" || flag == "--png")
+        else if (flag == "--preset-file" || flag == "--midi" || flag == "--out" || flag == "--png" || flag == "--tuning"
+                 || flag == "--keymap")
         {
             const auto path = value();
             if (! path || path->isEmpty())
                 return fail (flag + " needs a file path");
             const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (*path);
-            (flag == "--preset-file" ? o.presetFile : flag == "--midi" ? o.midiFile : flag == "--out" ? o.output : o.picture) = file;
+            (flag == "--preset-file" ? o.presetFile
+             : flag == "--midi"      ? o.midiFile
+             : flag == "--out"       ? o.output
+             : flag == "--png"       ? o.picture
+             : flag == "--tuning"    ? o.tuningFile
+                                     : o.keymapFile) = file;
         }
         else if (flag == "--sample-rate")
         {

@@ -16,6 +16,7 @@ struct RenderOptions
     juce::File midiFile;
     juce::File output { juce::File::getCurrentWorkingDirectory().getChildFile ("plumora-demo.wav") };
     juce::File picture;
+    juce::File tuningFile, keymapFile; // a Scala scale and keyboard mapping
     double sampleRate = 48000.0;
     int blockSize = 512;
     std::optional<double> tempo;       // BPM; the MIDI file's tempo when not given

@@ -115,7 +115,7 @@ ParameterWriter EditorContext::parameterWriter() const noexcept { return Paramet
 
 PresetDocument EditorContext::captureSound (PresetScope scope, bool skipDefaults) const
 {
-    return capturePreset (HostParameters::read (plugin.parameters()), plugin.engine(), scope, skipDefaults);
+    return capturePreset (HostParameters::read (plugin.parameters()), plugin.engine(), scope, skipDefaults, plugin.tuning().files());
 }
 
 PresetManager& EditorContext::presets() const noexcept { return plugin.presets(); }
@@ -142,6 +142,27 @@ void EditorContext::setQuality (RenderQuality quality) const
 {
     const Edit edit (*this, "Quality");
     plugin.setQuality (quality);
+}
+
+juce::String EditorContext::tuningName() const { return juce::String (plugin.tuning().displayName()); }
+
+bool EditorContext::isStandardTuning() const noexcept { return plugin.tuning().files().isStandard(); }
+
+std::uint32_t EditorContext::tuningChanges() const noexcept { return plugin.tuning().changeCount(); }
+
+juce::String EditorContext::loadTuningFile (const juce::File& file, TuningPart part) const
+{
+    auto read = withTuningFile (plugin.tuning().files(), part, file);
+    if (auto* message = std::get_if<std::string> (&read))
+        return juce::String (*message);
+    const Edit edit (*this, "Tuning");
+    return juce::String (plugin.tuning().apply (std::get<TuningFiles> (read)));
+}
+
+void EditorContext::resetTuning() const
+{
+    const Edit edit (*this, "Tuning");
+    plugin.tuning().reset();
 }
 
 void EditorContext::setParameterValueNow (ParamID id, float plainValue) const

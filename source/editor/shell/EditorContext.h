@@ -7,6 +7,7 @@
 #include "dsp/Wavetable.h"
 #include "parameters/ParameterCatalogue.h"
 #include "presets/PresetDocument.h"
+#include "processor/TuningSetting.h"
 #include "simple/ParameterWriter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -111,6 +112,18 @@ public:
     // not a host parameter; notes started after a change play in it.
     RenderQuality quality() const noexcept;
     void setQuality (RenderQuality quality) const;
+
+    // The instance's tuning: kept by the plug-in with the project and in
+    // complete presets; notes started after a change play in it.
+    juce::String tuningName() const;
+    bool isStandardTuning() const noexcept;
+    // Counts the tuning's changes, so a display knows when to show it again.
+    std::uint32_t tuningChanges() const noexcept;
+    // A scale (".scl") or keyboard mapping (".kbm") file, as one undoable
+    // step. A file that does not read changes nothing and gives a message
+    // naming it and the line; success gives an empty one.
+    juce::String loadTuningFile (const juce::File& file, TuningPart part) const;
+    void resetTuning() const;
 
     // Switches the engine must hear before the next block (an LFO's mode, an
     // effect's bypass, the chorus mode): the engine takes the plain value at

@@ -1,0 +1,76 @@
+#include "TuningSetting.h"
+
+#include "engine/SynthEngine.h"
+
+namespace plumora
+{
+namespace
+{
+const juce::Identifier kTuning ("TUNING");
+const juce::Identifier kScale ("scale"), kScaleName ("scaleName"), kKeymap ("keymap"), kKeymapName ("keymapName");
+
+std::string text (const juce::ValueTree& tree, const juce::Identifier& name)
+{
+    return tree.getProperty (name).toString().toStdString();
+}
+} // namespace
+
+std::variant<TuningFiles, std::string> withTuningFile (TuningFiles files, TuningPart part, const juce::File& file)
+{
+    // Far above any real scale or mapping file; reading more only costs memory.
+    constexpr juce::int64 kLargestFile = 1 << 20;
+    const auto name = file.getFileName().toStdString();
+    if (! file.existsAsFile())
+        return name + ": no such file";
+    if (file.getSize() > kLargestFile)
+        return name + ": the file is larger than 1 MiB, which no tuning file is";
+    const auto text = file.loadFileAsString().toStdString();
+    // An empty text would mean "no file": say what is wrong with it instead.
+    if (text.empty())
+        return name + ": the file is empty";
+    if (part == TuningPart::scale)
+        files.scaleText = text, files.scaleName = name;
+    else
+        files.keymapText = text, files.keymapName = name;
+    return files;
+}
+
+TuningSetting::TuningSetting (SynthEngine& e) : engine (e) {}
+
+std::string TuningSetting::apply (const TuningFiles& files)
+{
+    auto built = buildTuning (files);
+    if (auto* message = std::get_if<std::string> (&built))
+        return *message;
+    engine.setTuning (std::get<SharedTuning> (std::move (built)));
+    current = files;
+    changes.fetch_add (1, std::memory_order_relaxed);
+    return {};
+}
+
+void TuningSetting::saveInto (juce::ValueTree& state) const
+{
+    if (current.isStandard())
+        return;
+    juce::ValueTree tuning (kTuning);
+    tuning.setProperty (kScale, juce::String (current.scaleText), nullptr);
+    tuning.setProperty (kScaleName, juce::String (current.scaleName), nullptr);
+    tuning.setProperty (kKeymap, juce::String (current.keymapText), nullptr);
+    tuning.setProperty (kKeymapName, juce::String (current.keymapName), nullptr);
+    state.appendChild (tuning, nullptr);
+}
+
+void TuningSetting::restoreFrom (juce::ValueTree& state)
+{
+    const auto tuning = state.getChildWithName (kTuning);
+    TuningFiles files;
+    if (tuning.isValid())
+        files = { text (tuning, kScale), text (tuning, kScaleName), text (tuning, kKeymap), text (tuning, kKeymapName) };
+    for (auto child = state.getChildWithName (kTuning); child.isValid(); child = state.getChildWithName (kTuning))
+        state.removeChild (child, nullptr);
+
+    if (files != current && ! apply (files).empty())
+        reset();
+}
+
+} // namespace plumora

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "engine/TuningFiles.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <variant>
+
+namespace plumora
+{
+
+class SynthEngine;
+
+// The instance's tuning: the scale and keyboard mapping texts the user
+// chose, and the engine's key table built from them. Not a host parameter:
+// it is kept with the project (the texts embedded in the host state) and
+// with complete presets that were saved under a tuning. Message thread,
+// apart from a host's state restore.
+class TuningSetting
+{
+public:
+    explicit TuningSetting (SynthEngine& engine);
+
+    const TuningFiles& files() const noexcept { return current; }
+    std::string displayName() const { return tuningDisplayName (current); }
+
+    // Builds the tuning and hands it to the engine; notes started afterwards
+    // play it. A file that does not read changes nothing and gives its
+    // message ("name.scl: line 4: ..."); success gives an empty one.
+    std::string apply (const TuningFiles& files);
+    void reset() { apply ({}); }
+
+    // Counts every change, so displays can tell when to show it again.
+    std::uint32_t changeCount() const noexcept { return changes.load (std::memory_order_relaxed); }
+
+    // A child "TUNING" of the state with the texts and the files' names; a
+    // 12-TET tuning writes none.
+    void saveInto (juce::ValueTree& state) const;
+    // Takes the child out of the state (so the parameter tree never holds
+    // it) and plays what it holds; a state without one, or with one that
+    // does not read, plays 12-TET: the tuning belongs to the project.
+    void restoreFrom (juce::ValueTree& state);
+
+private:
+    SynthEngine& engine;
+    TuningFiles current;
+    std::atomic<std::uint32_t> changes { 0 };
+};
+
+enum class TuningPart { scale, keymap };
+
+// The files with one part's text and name taken from a file on disk; a file
+// that cannot be read (missing, a folder, larger than 1 MiB) gives a message
+// naming it. Whether the text is a tuning is apply's to say.
+std::variant<TuningFiles, std::string> withTuningFile (TuningFiles files, TuningPart part, const juce::File& file);
+
+} // namespace plumora

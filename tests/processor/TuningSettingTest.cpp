@@ -1,0 +1,144 @@
+// The instance's tuning kept with the project (the host state) and with
+// complete presets: round trips, what older states and presets leave, and
+// malformed tunings that change nothing.
+
+#include "presets/HostParameters.h"
+#include "processor/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+using namespace plumora;
+
+namespace
+{
+const TuningFiles kTuned { "Just major\n7\n9/8\n5/4\n4/3\n3/2\n5/3\n15/8\n2/1\n", "ji-major.scl",
+                           "12\n0\n127\n62\n69\n440.0\n7\n0\nx\n1\n2\nx\n3\nx\n4\nx\n5\n6\nx\n", "d-white.kbm" };
+const TuningFiles kNineteen { "19-EDO\n1\n63.157895\n", "19edo.scl", "", "" };
+
+juce::MemoryBlock stateOf (PlumoraAudioProcessor& processor)
+{
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    return state;
+}
+
+void restore (PlumoraAudioProcessor& processor, const juce::MemoryBlock& state)
+{
+    processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
+}
+
+// What the engine plays: a struck key's pitch.
+float playedHz (PlumoraAudioProcessor& processor, int note)
+{
+    processor.prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+    midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.8f), 1);
+    processor.processBlock (buffer, midi);
+    for (int i = 0; i < VoicePool::kSize; ++i)
+        if (processor.engine().voicePool()[i].isHeld() && processor.engine().voicePool()[i].note() == note)
+            return processor.engine().voicePool()[i].noteFrequency();
+    return 0.0f;
+}
+} // namespace
+
+TEST (TuningSetting, HostStateCarriesTheTextsAndPlaysTheSameElsewhere)
+{
+    PlumoraAudioProcessor saved;
+    ASSERT_EQ (saved.tuning().apply (kTuned), "");
+    const auto state = stateOf (saved);
+
+    PlumoraAudioProcessor reopened;
+    restore (reopened, state);
+    EXPECT_EQ (reopened.tuning().files(), kTuned);
+    EXPECT_EQ (reopened.tuning().displayName(), "ji-major + d-white");
+    EXPECT_FLOAT_EQ (playedHz (reopened, 69), 440.0f);
+    EXPECT_EQ (playedHz (reopened, 65), playedHz (saved, 65));
+    EXPECT_NEAR (playedHz (reopened, 65), 440.0 / 1.5 * 1.25, 0.01);
+    EXPECT_FALSE (reopened.parameters().state.getChildWithName ("TUNING").isValid()) << "the parameter tree holds parameters only";
+    EXPECT_EQ (stateOf (reopened), state) << "saved again, the same chunk";
+}
+
+TEST (TuningSetting, StatesWithoutATuningPlayTwelveTet)
+{
+    PlumoraAudioProcessor standard;
+    const auto untuned = stateOf (standard);
+    EXPECT_FALSE (untuned.toString().contains ("TUNING")) << "12-TET writes nothing";
+
+    PlumoraAudioProcessor processor;
+    ASSERT_EQ (processor.tuning().apply (kNineteen), "");
+    restore (processor, untuned);
+    EXPECT_TRUE (processor.tuning().files().isStandard());
+    EXPECT_EQ (playedHz (processor, 57), 220.0f);
+
+    // A chunk whose tuning does not read (edited by hand, damaged) plays
+    // 12-TET too, and the rest of it still loads.
+    PlumoraAudioProcessor tuned;
+    ASSERT_EQ (tuned.tuning().apply (kNineteen), "");
+    tuned.setUiMode (1);
+    auto text = stateOf (tuned);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (text.getData(), static_cast<int> (text.getSize()));
+    ASSERT_NE (xml, nullptr);
+    xml->getChildByName ("TUNING")->setAttribute ("scale", "broken\n2\n3/2\n");
+    juce::MemoryBlock damaged;
+    juce::AudioProcessor::copyXmlToBinary (*xml, damaged);
+    ASSERT_EQ (processor.tuning().apply (kTuned), "");
+    restore (processor, damaged);
+    EXPECT_TRUE (processor.tuning().files().isStandard());
+    EXPECT_EQ (processor.uiMode(), 1);
+}
+
+TEST (TuningSetting, CompletePresetsCarryTheTuningAndOthersLeaveIt)
+{
+    PlumoraAudioProcessor processor;
+    ASSERT_EQ (processor.tuning().apply (kTuned), "");
+    auto& presets = processor.presets();
+
+    // Saved under the tuning: the document carries the texts.
+    auto document = capturePreset (HostParameters::read (processor.parameters()), processor.engine(), PresetScope::complete, true,
+                                   processor.tuning().files());
+    document.name = "Tuned";
+    const auto json = presetToJson (document);
+    EXPECT_TRUE (json.contains ("\"tuning\"")) << json;
+    EXPECT_FALSE (json.contains ("\n")) << "still one line";
+    const auto read = presetFromJson (json);
+    ASSERT_TRUE (read.tuning.has_value());
+    EXPECT_EQ (*read.tuning, kTuned);
+    // A 12-TET sound and the other scopes carry none.
+    EXPECT_FALSE (capturePreset ({}, processor.engine(), PresetScope::complete, true).tuning.has_value());
+    EXPECT_FALSE (presetToJson (capturePreset ({}, processor.engine(), PresetScope::oscillators, true, kTuned)).contains ("tuning"));
+
+    // A factory preset (none has a tuning) leaves the user's tuning alone.
+    ASSERT_TRUE (presets.loadPresetByName ("First Light"));
+    EXPECT_EQ (processor.tuning().files(), kTuned);
+
+    // Loading the tuned preset into a 12-TET instance sets its tuning.
+    PlumoraAudioProcessor other;
+    other.presets().loadPreset (read);
+    EXPECT_EQ (other.tuning().files(), kTuned);
+    EXPECT_EQ (other.getCurrentPresetName(), "Tuned");
+
+    // A preset whose tuning does not read still loads; the tuning stays.
+    auto broken = read;
+    broken.name = "Broken Tuning";
+    broken.tuning->scaleText = "x\n3\n1/0\n";
+    broken.parameters = { { "filt_cutoff", 1234.0f } };
+    ASSERT_EQ (other.tuning().apply (kNineteen), "");
+    other.presets().loadPreset (presetFromJson (presetToJson (broken)));
+    EXPECT_EQ (other.tuning().files(), kNineteen);
+    EXPECT_EQ (other.getCurrentPresetName(), "Broken Tuning");
+    EXPECT_FLOAT_EQ (other.hostParameterValue (ParamID::filt_cutoff), 1234.0f);
+}
+
+TEST (TuningSetting, AMalformedFileChangesNothing)
+{
+    PlumoraAudioProcessor processor;
+    ASSERT_EQ (processor.tuning().apply (kNineteen), "");
+    const auto changes = processor.tuning().changeCount();
+    EXPECT_EQ (processor.tuning().apply ({ kNineteen.scaleText, "19edo.scl", "3\n0\n127\n", "short.kbm" }),
+               "short.kbm: line 4: the middle note is missing");
+    EXPECT_EQ (processor.tuning().files(), kNineteen);
+    EXPECT_EQ (processor.tuning().changeCount(), changes);
+    EXPECT_NEAR (playedHz (processor, 61), 261.6256 * std::exp2 (1.0 / 19.0), 0.01);
+}
