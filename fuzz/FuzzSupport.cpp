@@ -169,7 +169,7 @@ PlumoraAudioProcessor& ProcessorRig::reset()
     if (! sameRoutings (engine.modMatrix().routings(), madeRoutings))
         engine.modMatrix().replaceRoutings (madeRoutings);
     for (int slot = 0; slot < 2; ++slot)
-        if (engine.wavetableId (slot) != madeTables[static_cast<std::size_t> (slot)])
+        if (engine.wavetableId (slot) != madeTables[static_cast<std::size_t> (slot)] || engine.wavetable (slot)->sourceCycles != nullptr)
             engine.setWavetable (slot, makeFactoryWavetable (madeTables[static_cast<std::size_t> (slot)]), madeTables[static_cast<std::size_t> (slot)]);
     engine.setMpeEnabled (madeMpe);
     if (plugin.getCurrentPresetName() != madeName)

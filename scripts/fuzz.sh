@@ -7,7 +7,8 @@
 #   bash scripts/fuzz.sh --configure                       # only configure; prints the folder
 #
 # Targets: preset_json host_state timbre_library character_map midi_stream
-# tuning_files (the Scala scale and keyboard mapping readers).
+# tuning_files (the Scala scale and keyboard mapping readers) wavetable_import
+# (WAV files to tables, and the tables presets and projects embed).
 # Each starts from its seeds (fuzz/corpus/TARGET, plus the factory presets,
 # the shipped data files or freshly saved state chunks) and from the corpus
 # earlier runs grew (build/fuzz/corpus/TARGET). A target that crashes, hangs
@@ -32,7 +33,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${PLUMORA_FUZZ_BUILD_DIR:-$root/build/fuzz}"
 jobs="${PLUMORA_JOBS:-2}"
 cache_home="${XDG_CACHE_HOME:-$HOME/.cache}"
-all_targets=(preset_json host_state timbre_library character_map midi_stream tuning_files)
+all_targets=(preset_json host_state timbre_library character_map midi_stream tuning_files wavetable_import)
 
 "$root/scripts/install-packages.sh" >&2
 "$root/scripts/apt-install-missing.sh" clang libclang-rt-14-dev ccache >&2

@@ -1,5 +1,7 @@
 #include "Wavetable.h"
 
+#include "FftwPlanner.h"
+
 #include <fftw3.h>
 
 #include <algorithm>
@@ -24,6 +26,7 @@ struct FftPlans
     {
         static FftPlans plans = []
         {
+            const std::lock_guard<std::mutex> planning (fftwPlannerLock());
             std::vector<double> real (N);
             std::vector<fftw_complex> spectrum (kBins);
             return FftPlans {
@@ -93,6 +96,12 @@ void fillTable (Wavetable& table, const std::vector<HarmonicSpectrum>& frames)
 }
 
 } // namespace
+
+std::mutex& fftwPlannerLock()
+{
+    static std::mutex lock;
+    return lock;
+}
 
 void WavetableLevel::setFrames (const std::vector<std::vector<float>>& cycles)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -33,6 +34,15 @@ private:
     int frameCount = 0;
 };
 
+// The cycles of kTableSize samples a table from outside the factory recipes
+// (an imported sound) was built from: what a sound saves so that it plays
+// the same table anywhere. contentHash tells two sets of cycles apart.
+struct WavetableCycles
+{
+    std::vector<std::vector<float>> frames;
+    std::uint64_t contentHash = 0;
+};
+
 // An immutable, band-limited, multi-frame single-cycle waveform set, shared
 // by reference between the engine, its voices and the editor.
 struct Wavetable
@@ -42,6 +52,8 @@ struct Wavetable
 
     std::vector<WavetableLevel> levels;
     int numFrames = 1;
+    // Null for a factory table, which its name rebuilds.
+    std::shared_ptr<const WavetableCycles> sourceCycles;
 
     // Highest harmonic that level holds: 1024 at level 0 down to 1 at level 10.
     static constexpr int harmonicsAtLevel (int level) noexcept

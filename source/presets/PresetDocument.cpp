@@ -1,5 +1,6 @@
 #include "PresetDocument.h"
 
+#include "EmbeddedWavetable.h"
 #include "HostParameters.h"
 #include "SafeJson.h"
 #include "SimpleMetaJson.h"
@@ -15,8 +16,9 @@ namespace plumora
 {
 namespace
 {
-// Files larger than this are not presets; reading them would only waste memory.
-constexpr juce::int64 kLargestPresetFile = 4 * 1024 * 1024;
+// Files larger than this are not presets; reading them would only waste
+// memory. Two tables of 256 frames each take up to about 6 MB.
+constexpr juce::int64 kLargestPresetFile = 16 * 1024 * 1024;
 
 bool carriesRoutings (PresetScope scope) noexcept { return scope == PresetScope::complete || scope == PresetScope::modulation; }
 bool carriesWavetables (PresetScope scope) noexcept { return scope == PresetScope::complete || scope == PresetScope::oscillators; }
@@ -126,6 +128,8 @@ PresetDocument capturePreset (const ParameterValues& values, const SynthEngine& 
     {
         document.wavetable1 = engine.wavetableId (0);
         document.wavetable2 = engine.wavetableId (1);
+        document.wavetable1Data = EmbeddedWavetable::ofSlot (engine, 0);
+        document.wavetable2Data = EmbeddedWavetable::ofSlot (engine, 1);
     }
     if (scope == PresetScope::complete)
         document.mpeEnabled = engine.isMpeEnabled();
@@ -155,6 +159,10 @@ juce::String presetToJson (const PresetDocument& document)
     {
         root->setProperty ("wavetable1", document.wavetable1);
         root->setProperty ("wavetable2", document.wavetable2);
+        if (document.wavetable1Data.isObject())
+            root->setProperty ("wavetable1Data", document.wavetable1Data);
+        if (document.wavetable2Data.isObject())
+            root->setProperty ("wavetable2Data", document.wavetable2Data);
     }
 
     auto* parameters = new juce::DynamicObject();
@@ -219,6 +227,8 @@ PresetDocument presetFromJson (const juce::String& text)
 
     document.wavetable1 = get ("wavetable1").toString();
     document.wavetable2 = get ("wavetable2").toString();
+    document.wavetable1Data = EmbeddedWavetable::keptFrom (get ("wavetable1Data"));
+    document.wavetable2Data = EmbeddedWavetable::keptFrom (get ("wavetable2Data"));
 
     // A value that is no number at all ("nan") is left out: the parameter takes its default.
     if (auto* parameters = get ("parameters").getDynamicObject())

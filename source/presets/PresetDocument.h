@@ -53,6 +53,9 @@ struct PresetDocument
     PresetTags tags;
     juce::String effectTarget;
     juce::String wavetable1, wavetable2; // empty: the oscillator keeps its table
+    // Beside a "user:" id, the table's cycles (EmbeddedWavetable.h), kept
+    // encoded until the document is loaded; void for a factory table.
+    juce::var wavetable1Data, wavetable2Data;
     std::vector<std::pair<juce::String, float>> parameters;
     std::vector<PresetRouting> routings;
     float macro1 = 0.0f, macro2 = 0.0f;

@@ -2,7 +2,7 @@
 
 #include "FactoryBank.h"
 #include "HostParameters.h"
-#include "dsp/FactoryWavetables.h"
+#include "EmbeddedWavetable.h"
 #include "engine/SynthEngine.h"
 
 #include <algorithm>
@@ -266,13 +266,14 @@ void PresetManager::loadPreset (const PresetDocument& document)
     if (document.scope == PresetScope::complete || document.scope == PresetScope::oscillators)
     {
         const juce::String* ids[] = { &document.wavetable1, &document.wavetable2 };
+        const juce::var* data[] = { &document.wavetable1Data, &document.wavetable2Data };
         for (int slot = 0; slot < 2; ++slot)
             if (ids[slot]->isNotEmpty())
             {
-                // Unknown ids play the default table; remember what really plays.
-                const auto requested = ids[slot]->toStdString();
-                const auto id = isFactoryWavetableName (requested) ? requested : std::string ("factory:analog_stack");
-                target.engine.setWavetable (slot, makeFactoryWavetable (id), id);
+                // Unknown ids play the default table; the engine remembers what really plays.
+                const auto warning = EmbeddedWavetable::install (target.engine, slot, *ids[slot], *data[slot]);
+                if (warning.isNotEmpty())
+                    loadWarnings.add (warning);
             }
     }
 
@@ -295,6 +296,13 @@ bool PresetManager::loadPresetByName (const juce::String& name)
         return false;
     waitForUserPresets();
     return loadPresetByName (name);
+}
+
+juce::String PresetManager::takeLoadWarnings()
+{
+    const auto text = loadWarnings.joinIntoString ("\n");
+    loadWarnings.clear();
+    return text;
 }
 
 void PresetManager::setCurrentPresetName (const juce::String& name)

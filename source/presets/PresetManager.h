@@ -92,6 +92,10 @@ public:
     void adoptUserScan (UserPresetScan scan);
     void loadPreset (const PresetDocument& document);
     bool loadPresetByName (const juce::String& name);
+    // What loading could not do as the document asked (a table whose
+    // embedded samples were unusable), for the user to read once; empty
+    // when all went well since the last call.
+    juce::String takeLoadWarnings();
 
     void setCurrentPresetName (const juce::String& name);
     const juce::String& getCurrentPresetName() const noexcept { return currentName; }
@@ -130,6 +134,7 @@ private:
     juce::String currentName { "Init" };
     SimpleMeta pendingSimpleMeta;
     bool pendingSimpleMetaSet = false;
+    juce::StringArray loadWarnings;
     std::vector<Listener*> listeners;
 };
 

@@ -1,6 +1,7 @@
 #include "EditHistory.h"
 
 #include "dsp/FactoryWavetables.h"
+#include "dsp/UserWavetable.h"
 #include "engine/SynthEngine.h"
 #include "presets/HostParameters.h"
 #include "presets/PresetManager.h"
@@ -25,8 +26,8 @@ bool sameChoices (const std::shared_ptr<const PageChoices>& a, const std::shared
 
 bool SoundSnapshot::operator== (const SoundSnapshot& other) const
 {
-    return values == other.values && wavetables == other.wavetables && mpe == other.mpe && presetName == other.presetName
-           && quality == other.quality && tuning == other.tuning && sameChoices (pageChoices, other.pageChoices)
+    return values == other.values && wavetables == other.wavetables && wavetableContent == other.wavetableContent && mpe == other.mpe
+           && presetName == other.presetName && quality == other.quality && tuning == other.tuning && sameChoices (pageChoices, other.pageChoices)
            && sameRoutings (routings, other.routings);
 }
 
@@ -80,6 +81,12 @@ SoundSnapshot EditHistory::capture() const
     std::copy (values.begin(), values.end(), snapshot.values.begin());
     snapshot.routings = target.engine.modMatrix().routings();
     snapshot.wavetables = { target.engine.wavetableId (0), target.engine.wavetableId (1) };
+    for (std::size_t slot = 0; slot < 2; ++slot)
+        if (const auto table = target.engine.wavetable (static_cast<int> (slot)); table != nullptr && table->sourceCycles != nullptr)
+        {
+            snapshot.wavetableContent[slot] = table->sourceCycles->contentHash;
+            userTables.emplace (table->sourceCycles->contentHash, table->sourceCycles);
+        }
     snapshot.mpe = target.engine.isMpeEnabled();
     snapshot.presetName = target.presets.getCurrentPresetName().toStdString();
     snapshot.quality = target.quality();
@@ -105,8 +112,8 @@ void EditHistory::apply (const SoundSnapshot& from, const SoundSnapshot& to)
     if (! sameRoutings (to.routings, from.routings))
         target.engine.modMatrix().replaceRoutings (to.routings);
     for (std::size_t slot = 0; slot < 2; ++slot)
-        if (to.wavetables[slot] != from.wavetables[slot] && isFactoryWavetableName (to.wavetables[slot]))
-            target.engine.setWavetable (static_cast<int> (slot), makeFactoryWavetable (to.wavetables[slot]), to.wavetables[slot]);
+        if (to.wavetables[slot] != from.wavetables[slot] || to.wavetableContent[slot] != from.wavetableContent[slot])
+            restoreTable (to, slot);
     if (to.mpe != from.mpe)
         target.engine.setMpeEnabled (to.mpe);
     if (to.quality != from.quality)
@@ -117,6 +124,23 @@ void EditHistory::apply (const SoundSnapshot& from, const SoundSnapshot& to)
         target.presets.setCurrentPresetName (juce::String (to.presetName));
     if (restorePageChoices && to.pageChoices != nullptr && ! sameChoices (to.pageChoices, from.pageChoices))
         restorePageChoices (*to.pageChoices);
+}
+
+void EditHistory::restoreTable (const SoundSnapshot& to, std::size_t slot)
+{
+    const auto& id = to.wavetables[slot];
+    SharedWavetable table;
+    if (to.wavetableContent[slot] != 0)
+    {
+        if (const auto kept = userTables.find (to.wavetableContent[slot]); kept != userTables.end())
+            table = UserWavetable::make (kept->second);
+    }
+    else if (isFactoryWavetableName (id))
+    {
+        table = makeFactoryWavetable (id);
+    }
+    if (table != nullptr)
+        target.engine.setWavetable (static_cast<int> (slot), std::move (table), id);
 }
 
 void EditHistory::beginEdit (const juce::String& name)

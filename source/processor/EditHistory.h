@@ -2,6 +2,7 @@
 
 #include "engine/ModRouting.h"
 #include "engine/RenderQuality.h"
+#include "dsp/Wavetable.h"
 #include "engine/TuningFiles.h"
 #include "engine/UndoHistory.h"
 #include "parameters/ParameterCatalogue.h"
@@ -10,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +40,9 @@ struct SoundSnapshot
     std::array<float, kNumParameters> values {};
     std::vector<ModRouting> routings;
     std::array<std::string, 2> wavetables;
+    // Of a table made from the user's sound, its cycles' content hash (the
+    // history keeps the cycles); 0 for a factory table.
+    std::array<std::uint64_t, 2> wavetableContent {};
     bool mpe = false;
     std::string presetName;
     RenderQuality quality = RenderQuality::Normal;
@@ -110,6 +115,8 @@ public:
 private:
     // Undoes (back) or redoes the next step.
     bool step (bool back);
+    // Installs the snapshot's table in a slot (the history's copy of a user table's cycles).
+    void restoreTable (const SoundSnapshot& to, std::size_t slot);
     void parameterValueChanged (int, float) override {}
     void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
 
@@ -121,6 +128,9 @@ private:
     juce::String editName;
     SoundSnapshot before;
     bool restoring = false;
+    // The cycles of every user table a snapshot named, for this session:
+    // undo brings a table back even when no slot holds it any longer.
+    mutable std::map<std::uint64_t, std::shared_ptr<const WavetableCycles>> userTables;
 };
 
 } // namespace plumora

@@ -2,7 +2,6 @@
 
 #include "WindowScale.h"
 
-#include "dsp/FactoryWavetables.h"
 #include "engine/SynthEngine.h"
 #include "presets/RoutingCodec.h"
 #include "presets/SafeJson.h"
@@ -14,15 +13,14 @@ namespace
 const juce::Identifier kRoutings ("MODROUTINGS");
 const juce::Identifier kRouting ("ROUTING");
 const juce::Identifier kSource ("source"), kTarget ("target"), kDepth ("depth"), kScope ("scope"), kAudioRate ("audioRate");
-const juce::Identifier kWavetable1 ("wavetable1"), kWavetable2 ("wavetable2"), kMpe ("mpeEnabled");
+const juce::Identifier kMpe ("mpeEnabled");
 const juce::Identifier kQuality ("quality");
 const juce::Identifier kWindowScale ("windowScale");
 } // namespace
 
 void writeSoundExtras (juce::ValueTree& state, const SynthEngine& engine)
 {
-    state.setProperty (kWavetable1, juce::String (engine.wavetableId (0)), nullptr);
-    state.setProperty (kWavetable2, juce::String (engine.wavetableId (1)), nullptr);
+    writeWavetables (state, engine);
     state.setProperty (kMpe, engine.isMpeEnabled(), nullptr);
 
     // The chunk keeps a routing's scope as its number (0 global, 1 per voice,
@@ -41,23 +39,16 @@ void writeSoundExtras (juce::ValueTree& state, const SynthEngine& engine)
     state.appendChild (routings, nullptr);
 }
 
-void restoreSoundExtras (const juce::ValueTree& state, SynthEngine& engine)
+juce::String restoreSoundExtras (const juce::ValueTree& state, SynthEngine& engine)
 {
-    const juce::Identifier* tableIds[] = { &kWavetable1, &kWavetable2 };
-    for (int slot = 0; slot < 2; ++slot)
-        if (state.hasProperty (*tableIds[slot]))
-        {
-            const auto requested = state.getProperty (*tableIds[slot]).toString().toStdString();
-            const auto id = isFactoryWavetableName (requested) ? requested : std::string ("factory:analog_stack");
-            engine.setWavetable (slot, makeFactoryWavetable (id), id);
-        }
+    const auto tableWarnings = restoreWavetables (state, engine);
 
     if (state.hasProperty (kMpe))
         engine.setMpeEnabled (static_cast<bool> (state.getProperty (kMpe)));
 
     const auto routings = state.getChildWithName (kRoutings);
     if (! routings.isValid())
-        return;
+        return tableWarnings;
 
     std::vector<PresetRouting> stored;
     for (const auto& item : routings)
@@ -70,6 +61,7 @@ void restoreSoundExtras (const juce::ValueTree& state, SynthEngine& engine)
                             RoutingCodec::scopeId (static_cast<ModScope> (scope)), static_cast<bool> (item.getProperty (kAudioRate)) });
     }
     engine.modMatrix().replaceRoutings (RoutingCodec::decode (stored));
+    return tableWarnings;
 }
 
 void removeSoundExtras (juce::ValueTree& state)
@@ -78,6 +70,7 @@ void removeSoundExtras (juce::ValueTree& state)
     // would be saved again ahead of the engine's, and read on the next restore.
     for (auto routings = state.getChildWithName (kRoutings); routings.isValid(); routings = state.getChildWithName (kRoutings))
         state.removeChild (routings, nullptr);
+    removeWavetableData (state);
 }
 
 void writeQuality (juce::ValueTree& state, RenderQuality quality)

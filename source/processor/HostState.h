@@ -19,11 +19,21 @@ namespace HostState
 
     // Restores what a chunk carries (of routing lists, the first); chunks
     // from before these were saved carry none and leave the engine as it is.
-    void restoreSoundExtras (const juce::ValueTree& state, SynthEngine& engine);
+    // Returns what could not be restored (restoreWavetables).
+    juce::String restoreSoundExtras (const juce::ValueTree& state, SynthEngine& engine);
 
     // Takes them out (every routing list), so the parameter tree only ever
     // holds parameters.
     void removeSoundExtras (juce::ValueTree& state);
+
+    // The two tables (part of the sound extras): the ids "wavetable1" and
+    // "wavetable2", and for a table made from the user's sound a child
+    // WAVETABLEDATA (attribute "slot" 1 or 2) holding its cycles, so the
+    // project plays it on a machine without the file. Restoring returns what
+    // could not be restored, in words for the user (empty when all was).
+    void writeWavetables (juce::ValueTree& state, const SynthEngine& engine);
+    juce::String restoreWavetables (const juce::ValueTree& state, SynthEngine& engine);
+    void removeWavetableData (juce::ValueTree& state);
 
     // The instance's render quality, an attribute "normal" or "high". It
     // belongs to the project, not to a sound, so no preset carries it.

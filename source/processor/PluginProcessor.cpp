@@ -157,7 +157,8 @@ PlumoraAudioProcessor::PlumoraAudioProcessor()
           parameterTree, *synthEngine, *presetManager, [this] { return quality(); },
           [this] (plumora::RenderQuality newQuality) { setQuality (newQuality); }, [this] { return tuningSetting->files(); },
           [this] (const plumora::TuningFiles& files) { tuningSetting->apply (files); } })),
-      learnedControllers (std::make_unique<plumora::MidiLearn> (parameterTree, *synthEngine))
+      learnedControllers (std::make_unique<plumora::MidiLearn> (parameterTree, *synthEngine)),
+      importer (std::make_unique<plumora::WavetableImporter> (*synthEngine, *history))
 {
     history->gestureIsTheUsers = [this] { return ! learnedControllers->isHandingOver(); };
     for (int row = 0; row < plumora::kNumParameters; ++row)
@@ -434,7 +435,7 @@ void PlumoraAudioProcessor::setStateInformation (const void* data, int sizeInByt
     setQuality (plumora::HostState::readQuality (state));
     windowScaleSetting.store (plumora::HostState::readWindowScale (state), std::memory_order_relaxed);
 
-    plumora::HostState::restoreSoundExtras (state, *synthEngine);
+    importer->addNotice (plumora::HostState::restoreSoundExtras (state, *synthEngine));
     plumora::HostState::removeSoundExtras (state);
     tuningSetting->restoreFrom (state);
     learnedControllers->restoreFrom (state);

@@ -6,6 +6,7 @@
 #include "processor/EditHistory.h"
 #include "processor/MidiLearn.h"
 #include "processor/TuningSetting.h"
+#include "processor/WavetableImporter.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -83,6 +84,8 @@ public:
     plumora::TuningSetting& tuning() noexcept { return *tuningSetting; }
     // MIDI learn: an instance setting kept with the project, never with a preset.
     plumora::MidiLearn& midiLearn() noexcept { return *learnedControllers; }
+    // Tables from the user's WAV files, read and built off the message thread.
+    plumora::WavetableImporter& wavetableImporter() noexcept { return *importer; }
     juce::String getCurrentPresetName() const { return presetManager->getCurrentPresetName(); }
     void setCurrentPresetName (const juce::String& name) { presetManager->setCurrentPresetName (name); }
 
@@ -99,6 +102,7 @@ private:
     std::unique_ptr<plumora::PresetManager> presetManager;
     std::unique_ptr<plumora::EditHistory> history;
     std::unique_ptr<plumora::MidiLearn> learnedControllers;
+    std::unique_ptr<plumora::WavetableImporter> importer; // goes first: waits for a running import
     juce::MidiKeyboardState keyboard;
     std::atomic<float> cpuLoad { 0.0f };
     std::atomic<std::uint32_t> playedBlocks { 0 };

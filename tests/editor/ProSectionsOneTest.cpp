@@ -254,12 +254,12 @@ TEST_F (ProSectionsOne, TheTableMenuShowsAndSetsTheTableTheShownSlotPlays)
     OscillatorSection section (context);
     section.setBounds (0, 0, 684, 251);
     auto& menu = section.wavetableMenu();
-    EXPECT_EQ (menu.getNumItems(), 10);
+    EXPECT_EQ (menu.getNumItems(), 11); // the ten factory tables and "Import..."
     EXPECT_EQ (menu.getBounds(), Rect (125, 4, 125, 20));
     EXPECT_EQ (menu.getText(), "analog stack") << "oscillator 1 of the start-up tables";
 
     const auto before = normalisedValues();
-    menu.setSelectedItemIndex (menu.getNumItems() - 1, juce::sendNotificationSync);
+    menu.setSelectedItemIndex (9, juce::sendNotificationSync); // the last factory table
     EXPECT_NE (processor.engine().wavetableId (0), "factory:analog_stack");
     EXPECT_EQ ("factory:" + menu.getText().replaceCharacter (' ', '_'), juce::String (processor.engine().wavetableId (0)));
     EXPECT_EQ (changedBetween (before, normalisedValues()), std::vector<juce::String>()) << "a table is no parameter";
@@ -271,8 +271,8 @@ TEST_F (ProSectionsOne, TheTableMenuShowsAndSetsTheTableTheShownSlotPlays)
     EXPECT_NE (processor.engine().wavetableId (0), processor.engine().wavetableId (1)) << "only the shown slot";
 
     // A table the menu does not list: nothing selected, the sound as it was.
-    processor.engine().setWavetable (1, processor.engine().wavetable (0), "user:my table");
+    processor.engine().setWavetable (1, processor.engine().wavetable (0), "elsewhere:my table");
     section.refresh();
     EXPECT_EQ (menu.getSelectedId(), 0);
-    EXPECT_EQ (processor.engine().wavetableId (1), "user:my table");
+    EXPECT_EQ (processor.engine().wavetableId (1), "elsewhere:my table");
 }

@@ -38,7 +38,7 @@ void setDrySingleVoice (SynthEngine& engine, const AliasingSound& sound)
             engine.setParameter (ParamID::fm_depth, 0.5f);
             break;
         case AliasingSound::Table:
-            engine.setWavetable (0, makeFactoryWavetable (sound.table), sound.table);
+            engine.setWavetable (0, sound.built != nullptr ? sound.built : makeFactoryWavetable (sound.table), sound.table);
             break;
     }
 }

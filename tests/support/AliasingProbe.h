@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dsp/Wavetable.h"
 #include "engine/RenderQuality.h"
 
 #include <string>
@@ -19,6 +20,7 @@ struct AliasingSound
     std::string table;       // slot 1's table (Table kind)
     float warmth = 0.15f;    // the catalogue default
     bool bloomGrown = true;  // else the note bloom takes its longest time (30 s)
+    SharedWavetable built;   // instead of table's, when given (a table from the user's file)
 };
 
 // The sounds the aliasing benchmark and tests measure: SuperSaw, every

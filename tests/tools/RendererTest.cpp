@@ -6,6 +6,12 @@
 #include "Performance.h"
 #include "support/PitchProbe.h"
 
+#include "dsp/UserWavetable.h"
+#include "presets/EmbeddedWavetable.h"
+#include "presets/PresetDocument.h"
+#include "support/Spectrum.h"
+#include "support/WavFiles.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
 #include <gtest/gtest.h>
@@ -42,6 +48,18 @@ struct RendererFixture : testing::Test
     }
 
     juce::String path (const char* name) { return folder.getChildFile (name).getFullPathName(); }
+
+    // One track as a MIDI file (960 ticks a quarter note) in the folder.
+    juce::File writeMidi (const juce::MidiMessageSequence& track, const char* name)
+    {
+        juce::MidiFile midi;
+        midi.setTicksPerQuarterNote (960);
+        midi.addTrack (track);
+        const auto file = folder.getChildFile (name);
+        juce::FileOutputStream stream (file);
+        EXPECT_TRUE (midi.writeTo (stream, 1));
+        return file;
+    }
 
     static std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
     {
@@ -90,14 +108,7 @@ TEST_F (RendererFixture, MidiFilesPlayOnTheirTempoMap)
     track.addEvent (juce::MidiMessage::tempoMetaEvent (500000), 960);
     track.addEvent (juce::MidiMessage::noteOn (3, 60, 0.9f), 1920);
     track.addEvent (juce::MidiMessage::noteOff (3, 60), 2400);
-    juce::MidiFile midi;
-    midi.setTicksPerQuarterNote (960);
-    midi.addTrack (track);
-    const auto file = folder.getChildFile ("tempo.mid");
-    {
-        juce::FileOutputStream stream (file);
-        ASSERT_TRUE (midi.writeTo (stream, 1));
-    }
+    const auto file = writeMidi (track, "tempo.mid");
 
     const auto performance = render::loadMidiFile (file, std::nullopt);
     EXPECT_NEAR (performance.tempo, 60.0, 1e-6) << "the first tempo drives the play head";
@@ -303,4 +314,49 @@ TEST_F (RendererFixture, TuningFlagsRetuneTheRenderedNotes)
     }
     EXPECT_FALSE (folder.getChildFile ("bad.wav").exists());
     EXPECT_TRUE (render::usageText().contains ("--tuning FILE.scl") && render::usageText().contains ("--keymap FILE.kbm"));
+}
+
+// A preset that carries a table made from the user's file plays it: the
+// table holds only the third harmonic, so A3 sounds at 660 Hz (the default
+// table a reader without the samples would play sounds at 220 Hz). Damaged
+// samples play the default table and say so.
+TEST_F (RendererFixture, PlaysPresetsWithImportedTables)
+{
+    WavetableCycles cycles;
+    cycles.frames.push_back (test::harmonicCycle (2048, { 0.0, 0.0, 1.0 }));
+    cycles.contentHash = UserWavetable::contentHash (cycles.frames);
+
+    PresetDocument document;
+    document.name = "Third Harmonic";
+    document.wavetable1 = "user:third";
+    document.wavetable1Data = EmbeddedWavetable::encode ("third", cycles);
+    for (const auto& [id, value] : std::initializer_list<std::pair<const char*, float>> {
+             { "osc2_level", 0.0f }, { "sub_level", 0.0f }, { "noise_level", 0.0f }, { "osc1_drift_amt", 0.0f }, { "filt_type", 0.0f },
+             { "reverb_bypass", 1.0f }, { "delay_bypass", 1.0f }, { "chorus_bypass", 1.0f }, { "pick_attack", 0.0f } })
+        document.parameters.emplace_back (id, value);
+    const auto presetFile = folder.getChildFile ("third.pmpreset");
+    ASSERT_TRUE (writePresetFile (document, presetFile));
+
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::noteOn (1, 57, 0.9f), 0);
+    track.addEvent (juce::MidiMessage::noteOff (1, 57), 960);
+    const auto midiFile = writeMidi (track, "a3.mid");
+
+    const auto dominantOf = [this] (const juce::File& wav)
+    {
+        const auto audio = readWav (wav);
+        std::vector<float> held (audio.getReadPointer (0) + 4800, audio.getReadPointer (0) + 4800 + 16384);
+        return test::dominantFrequency (held, 48000.0);
+    };
+    const auto played = run ({ "--preset-file", presetFile.getFullPathName(), "--midi", midiFile.getFullPathName(), "--out", path ("third.wav"), "--tail", "0" });
+    ASSERT_EQ (played.status, 0) << played.err;
+    EXPECT_TRUE (played.err.empty()) << played.err;
+    EXPECT_NEAR (dominantOf (folder.getChildFile ("third.wav")), 660.0, 3.0);
+
+    document.wavetable1Data = juce::var();
+    ASSERT_TRUE (writePresetFile (document, presetFile));
+    const auto fallback = run ({ "--preset-file", presetFile.getFullPathName(), "--midi", midiFile.getFullPathName(), "--out", path ("fallback.wav"), "--tail", "0" });
+    ASSERT_EQ (fallback.status, 0) << fallback.err;
+    EXPECT_TRUE (juce::String (fallback.err).contains ("\"third\" could not be loaded")) << fallback.err;
+    EXPECT_NEAR (dominantOf (folder.getChildFile ("fallback.wav")), 220.0, 3.0);
 }

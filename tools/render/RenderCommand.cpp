@@ -118,6 +118,9 @@ int runRenderCommand (const juce::StringArray& arguments, std::ostream& out, std
             names.add (document->name);
         return fail ("no preset named '" + options.presetName + "'; closest: " + closestNames (options.presetName, names).joinIntoString (", "));
     }
+    // A table the preset could not bring back plays the default one: say so.
+    if (const auto warnings = presets.takeLoadWarnings(); warnings.isNotEmpty())
+        err << "plumora-render: " << warnings << "\n";
 
     // After the preset, which may carry a tuning of its own.
     if (const auto message = applyTuningFiles (processor.tuning(), options); ! message.empty())

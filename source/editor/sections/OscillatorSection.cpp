@@ -1,7 +1,7 @@
 #include "OscillatorSection.h"
 
 #include "editor/look/Palette.h"
-#include "dsp/FactoryWavetables.h"
+#include "WavetableMenu.h"
 #include "editor/look/PlumoraLookAndFeel.h"
 
 namespace plumora
@@ -17,11 +17,6 @@ constexpr int kShared = 2 * OscillatorSection::knobsPerOscillator; // "Warm", "G
 
 bool clearsOnComplete (int scope) { return scope == static_cast<int> (PresetScope::complete); }
 
-// "factory:analog_stack" is listed as "analog stack".
-juce::String tableLabel (const std::string& name)
-{
-    return juce::String (name).fromFirstOccurrenceOf ("factory:", false, false).replaceCharacter ('_', ' ');
-}
 } // namespace
 
 OscillatorSection::OscillatorSection (EditorContext& editorContext)
@@ -63,9 +58,7 @@ OscillatorSection::OscillatorSection (EditorContext& editorContext)
         modeLabels[slot].setColour (juce::Label::textColourId, palette::textDim);
         addChildComponent (modeLabels[slot]);
     }
-    const auto& names = factoryWavetableNames();
-    for (std::size_t i = 0; i < names.size(); ++i)
-        tables.addItem (tableLabel (names[i]), static_cast<int> (i) + 1);
+    WavetableMenu::fill (tables, menuFilledFor);
     tables.setColour (juce::ComboBox::backgroundColourId, palette::control);
     tables.setColour (juce::ComboBox::textColourId, palette::text);
     tables.setColour (juce::ComboBox::outlineColourId, palette::invisible);
@@ -73,10 +66,19 @@ OscillatorSection::OscillatorSection (EditorContext& editorContext)
     tables.setTitle ("Wavetable");
     tables.onChange = [this]
     {
-        const int chosen = tables.getSelectedId() - 1;
-        if (chosen >= 0 && chosen < static_cast<int> (factoryWavetableNames().size()))
-            context.setFactoryWavetable (shown, factoryWavetableNames()[static_cast<std::size_t> (chosen)]);
+        const int item = tables.getSelectedId();
+        // "Import..." is an action, not a table: the menu goes on showing what plays.
+        if (item == WavetableMenu::kImportItem)
+            tables.setSelectedId (WavetableMenu::itemFor (context.wavetableId (shown)), juce::dontSendNotification);
+        WavetableMenu::choose (context, shown, item, askForWavFile);
     };
+    askForWavFile = [this] (std::function<void (const juce::File&)> chosen)
+    {
+        chooser = std::make_unique<juce::FileChooser> ("Import a wavetable", juce::File(), "*.wav;*.wave");
+        chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                              [chosen = std::move (chosen)] (const juce::FileChooser& c) { chosen (c.getResult()); });
+    };
+    strip.onFileDropped = [this] (const juce::File& file) { WavetableMenu::importFile (context, shown, file); };
     addAndMakeVisible (tables);
 
     addAndMakeVisible (position);
@@ -142,12 +144,17 @@ void OscillatorSection::updateModeVisibility()
     resized();
 }
 
-// Selects the table the shown slot plays, or nothing for one not listed.
+// Selects the table the shown slot plays, or nothing for one not listed;
+// an imported table is listed under its name while it plays.
 void OscillatorSection::showPlayingTable()
 {
-    const auto& names = factoryWavetableNames();
-    const auto found = std::find (names.begin(), names.end(), context.wavetableId (shown));
-    const int id = found == names.end() ? 0 : static_cast<int> (found - names.begin()) + 1;
+    const auto playing = context.wavetableId (shown);
+    if (playing != menuFilledFor)
+    {
+        menuFilledFor = playing;
+        WavetableMenu::fill (tables, playing);
+    }
+    const int id = WavetableMenu::itemFor (playing);
     if (tables.getSelectedId() != id)
         tables.setSelectedId (id, juce::dontSendNotification);
 }
@@ -164,6 +171,7 @@ void OscillatorSection::refresh()
     display.drift = context.parameterValue (second ? ParamID::osc2_drift_amt : ParamID::osc1_drift_amt);
     display.level = context.parameterValue (second ? ParamID::osc2_level : ParamID::osc1_level);
     display.pan = context.parameterValue (second ? ParamID::osc2_pan : ParamID::osc1_pan);
+    display.importing = context.isImportingWavetable (shown);
     strip.show (display);
 }
 

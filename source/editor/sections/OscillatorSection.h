@@ -6,6 +6,7 @@
 #include "editor/visual/WavetableFrameStrip.h"
 
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace plumora
@@ -30,9 +31,13 @@ public:
     juce::ComboBox& modeMenu (int oscillator) noexcept { return modeMenus[static_cast<std::size_t> (oscillator)]; }
     juce::TextButton& tab (int oscillator) noexcept { return tabs[static_cast<std::size_t> (oscillator)]; }
     ParameterSlider& positionSlider() noexcept { return position; }
-    // The factory tables; the shown slot's is selected (none for a table
-    // the menu does not list).
+    // The factory tables, the imported table the shown slot plays, and
+    // "Import..."; the shown slot's table is selected (none for a table the
+    // menu does not list).
     juce::ComboBox& wavetableMenu() noexcept { return tables; }
+    // How "Import..." asks for a file: a file chooser, replaced by tests;
+    // it calls back with the chosen file (none when cancelled).
+    std::function<void (std::function<void (const juce::File&)>)> askForWavFile;
     WavetableFrameStrip& frameStrip() noexcept { return strip; }
     SectionPresetMenu& presetMenu() noexcept { return presets; }
 
@@ -51,6 +56,8 @@ private:
     ParameterSlider position { context, ParamID::osc1_wt_pos, juce::Slider::LinearVertical };
     WavetableFrameStrip strip;
     SectionPresetMenu presets;
+    std::unique_ptr<juce::FileChooser> chooser;
+    std::string menuFilledFor; // the table id the menu lists
     int shown = 0;
 };
 

@@ -64,6 +64,19 @@ void EditorContext::setFactoryWavetable (int slot, const std::string& name) cons
     }
 }
 
+void EditorContext::importWavetable (int slot, const juce::File& file) const { plugin.wavetableImporter().importFile (slot, file); }
+
+bool EditorContext::isImportingWavetable (int slot) const noexcept { return plugin.wavetableImporter().isImporting (slot); }
+
+juce::String EditorContext::takeWavetableNotice() const
+{
+    juce::StringArray notices;
+    notices.add (plugin.wavetableImporter().takeNotice());
+    notices.add (plugin.presets().takeLoadWarnings());
+    notices.removeEmptyStrings();
+    return notices.joinIntoString ("\n");
+}
+
 float EditorContext::parameterValue (ParamID id) const noexcept { return plugin.hostParameterValue (id); }
 
 ParameterSlots::Range EditorContext::modulationRange (ParamID id) const noexcept { return plugin.engine().modulationRange (id); }

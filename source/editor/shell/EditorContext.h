@@ -82,10 +82,20 @@ public:
     // The table oscillator 1 (slot 0) or 2 (slot 1) plays; shared, so it
     // stays whole while read even if the engine is handed another.
     SharedWavetable wavetable (int slot) const;
-    // The factory name of the table a slot plays ("factory:saw"), and
-    // installing a factory table there (what a preset would name).
+    // The id of the table a slot plays ("factory:saw", or "user:" and the
+    // name of an imported file), and installing a factory table there (what
+    // a preset would name).
     std::string wavetableId (int slot) const;
     void setFactoryWavetable (int slot, const std::string& name) const;
+    // Imports a WAV file as the slot's table: read and built off the message
+    // thread, then installed as one undoable edit; a file that cannot be a
+    // table leaves a notice (takeWavetableNotice) and the table as it was.
+    void importWavetable (int slot, const juce::File& file) const;
+    bool isImportingWavetable (int slot) const noexcept;
+    // What went wrong with tables lately (a failed import, a preset or
+    // project whose table could not be brought back), for the user to read
+    // once; empty when nothing did.
+    juce::String takeWavetableNotice() const;
 
     PresetManager& presets() const noexcept;
     // Loads a preset as one undoable step.

@@ -333,6 +333,8 @@ void PlumoraAudioProcessorEditor::timerCallback()
     const int ticks = ++editorTicks;
     if (const auto notice = context.takeMidiMappingNotice(); notice.isNotEmpty() && showNotice)
         showNotice ("MIDI mappings", notice);
+    if (const auto notice = context.takeWavetableNotice(); notice.isNotEmpty() && showNotice)
+        showNotice ("Wavetables", notice);
     // The first editor's keyboard takes the keys once it shows (the first
     // ticks may come before the window is on the screen), unless the user
     // already gave them to something else (the browser's search field,

@@ -152,6 +152,50 @@ void WavetableFrameStrip::paint (juce::Graphics& g)
                 juce::Rectangle<float> (4.0f, 4.0f + b.height - textHeight, b.inner, textHeight), juce::Justification::centred, false);
     g.setColour (palette::line);
     g.drawRoundedRectangle (bounds, 3.0f, 1.0f);
+
+    if (fileOver)
+    {
+        g.setColour (palette::dropHighlight);
+        g.fillRoundedRectangle (bounds, 3.0f);
+    }
+    if (shown.importing)
+    {
+        g.setColour (palette::background.withAlpha (0.75f));
+        g.fillRoundedRectangle (bounds, 3.0f);
+        g.setColour (palette::text);
+        g.setFont (palette::font (11.0f));
+        g.drawText ("Importing...", bounds, juce::Justification::centred, false);
+    }
+}
+
+bool WavetableFrameStrip::takesDrop (const juce::StringArray& files)
+{
+    if (files.size() != 1)
+        return false;
+    const auto extension = juce::File::createFileWithoutCheckingPath (files[0]).getFileExtension();
+    return extension.equalsIgnoreCase (".wav") || extension.equalsIgnoreCase (".wave");
+}
+
+bool WavetableFrameStrip::isInterestedInFileDrag (const juce::StringArray& files) { return takesDrop (files); }
+
+void WavetableFrameStrip::fileDragEnter (const juce::StringArray&, int, int)
+{
+    fileOver = true;
+    repaint();
+}
+
+void WavetableFrameStrip::fileDragExit (const juce::StringArray&)
+{
+    fileOver = false;
+    repaint();
+}
+
+void WavetableFrameStrip::filesDropped (const juce::StringArray& files, int, int)
+{
+    fileOver = false;
+    repaint();
+    if (takesDrop (files) && onFileDropped)
+        onFileDropped (juce::File (files[0]));
 }
 
 void WavetableFrameStrip::setPositionFrom (float y)

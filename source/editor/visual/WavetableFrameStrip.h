@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <vector>
 
 namespace plumora
@@ -11,8 +12,11 @@ namespace plumora
 
 // The shown oscillator's wavetable as a stack of its frames, with the
 // current position, the unison spread and a preview of the current frame;
-// a click or drag on the stack sets the position.
-class WavetableFrameStrip : public juce::Component
+// a click or drag on the stack sets the position. A WAV file dropped on it
+// becomes the oscillator's table (onFileDropped); while one is being read
+// the strip says so.
+class WavetableFrameStrip : public juce::Component,
+                            public juce::FileDragAndDropTarget
 {
 public:
     explicit WavetableFrameStrip (EditorContext& context);
@@ -26,9 +30,11 @@ public:
         float position = 0.0f;
         int unison = 1;
         float detune = 0.0f, drift = 0.0f, level = 1.0f, pan = 0.0f;
+        bool importing = false; // a file is being read into the shown oscillator's table
         bool operator== (const Display& o) const noexcept
         {
-            return position == o.position && unison == o.unison && detune == o.detune && drift == o.drift && level == o.level && pan == o.pan;
+            return position == o.position && unison == o.unison && detune == o.detune && drift == o.drift && level == o.level && pan == o.pan
+                   && importing == o.importing;
         }
     };
     // What the engine plays now; the strip repaints when it changed or the
@@ -47,6 +53,15 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
 
+    // A drop the strip takes: exactly one file whose name ends in .wav (or
+    // .wave); it goes to onFileDropped.
+    static bool takesDrop (const juce::StringArray& files);
+    std::function<void (const juce::File&)> onFileDropped;
+    bool isInterestedInFileDrag (const juce::StringArray& files) override;
+    void filesDropped (const juce::StringArray& files, int, int) override;
+    void fileDragEnter (const juce::StringArray&, int, int) override;
+    void fileDragExit (const juce::StringArray&) override;
+
 private:
     struct Bands
     {
@@ -62,6 +77,7 @@ private:
     SharedWavetable table; // held while drawn: a replaced table stays whole
     std::vector<juce::Path> frames;
     bool dragging = false;
+    bool fileOver = false; // a droppable file hovers over the strip
 };
 
 } // namespace plumora

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "presets/WavetableImport.h"
+
+#include <juce_events/juce_events.h>
+
+#include <array>
+
+namespace plumora
+{
+
+class SynthEngine;
+class EditHistory;
+
+// Imports the user's WAV files as oscillator tables. Reading and building
+// (tens of milliseconds for a big table) run on a thread of the importer's
+// own, never the message or the audio thread; the finished table comes back
+// to the message thread and reaches the audio thread through the engine's
+// hand-over, as one undoable edit. A file that cannot be a table leaves the
+// slot's table as it was and a notice for the user.
+class WavetableImporter
+{
+public:
+    WavetableImporter (SynthEngine& engine, EditHistory& history);
+    ~WavetableImporter();
+
+    // Message thread. The slot's table is replaced once the file is read.
+    void importFile (int slot, const juce::File& file);
+    // Whether an import for the slot is still being read or built.
+    bool isImporting (int slot) const noexcept;
+
+    // Installs what an import gave (message thread): the table as an edit,
+    // or the reason it failed as a notice.
+    void finish (int slot, const WavetableImport& import);
+
+    // What the user should read once (failed imports, tables a preset or a
+    // project could not bring back); any thread.
+    void addNotice (const juce::String& text);
+    juce::String takeNotice();
+
+private:
+    SynthEngine& engine;
+    EditHistory& history;
+    std::array<int, 2> running {};
+    juce::CriticalSection noticeLock;
+    juce::StringArray notices;
+    // Last: stopped (waiting for a running import) before the rest goes.
+    juce::ThreadPool worker { 1 };
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE (WavetableImporter)
+};
+
+} // namespace plumora
