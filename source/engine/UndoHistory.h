@@ -73,6 +73,18 @@ public:
         used = 0;
     }
 
+    // Every state the steps keep, before and after, on both sides.
+    template <class Visit>
+    void forEachState (Visit&& visit) const
+    {
+        for (const auto* side : { &undoSide, &redoSide })
+            for (const auto& kept : *side)
+            {
+                visit (kept.before);
+                visit (kept.after);
+            }
+    }
+
     std::size_t undoCount() const noexcept { return undoSide.size(); }
     std::size_t redoCount() const noexcept { return redoSide.size(); }
     std::size_t bytesUsed() const noexcept { return used; }

@@ -6,6 +6,8 @@
 #include "presets/HostParameters.h"
 #include "presets/PresetManager.h"
 
+#include <set>
+
 namespace plumora
 {
 namespace
@@ -160,10 +162,19 @@ void EditHistory::endEdit()
         return;
     auto after = capture();
     if (after == before)
-        return;
+        return forgetUnusedTables();
     steps.push (editName.toStdString(), std::move (before), std::move (after));
+    forgetUnusedTables();
     if (onChange)
         onChange();
+}
+
+void EditHistory::forgetUnusedTables()
+{
+    std::set<std::uint64_t> named;
+    steps.forEachState ([&named] (const SoundSnapshot& kept) { named.insert (kept.wavetableContent.begin(), kept.wavetableContent.end()); });
+    for (auto kept = userTables.begin(); kept != userTables.end();)
+        kept = named.count (kept->first) > 0 ? std::next (kept) : userTables.erase (kept);
 }
 
 bool EditHistory::undo() { return step (true); }

@@ -94,6 +94,8 @@ public:
     bool redo();
     bool canUndo() const noexcept { return steps.canUndo(); }
     bool canRedo() const noexcept { return steps.canRedo(); }
+    // How many user tables' cycles the steps keep alive.
+    std::size_t keptUserTables() const noexcept { return userTables.size(); }
     juce::String nextUndoName() const;
     juce::String nextRedoName() const;
     std::size_t bytesUsed() const noexcept { return steps.bytesUsed(); }
@@ -117,6 +119,9 @@ private:
     bool step (bool back);
     // Installs the snapshot's table in a slot (the history's copy of a user table's cycles).
     void restoreTable (const SoundSnapshot& to, std::size_t slot);
+    // Drops the cycles no step names any more (the steps that did fell off
+    // the end, or a new edit cleared the redo side).
+    void forgetUnusedTables();
     void parameterValueChanged (int, float) override {}
     void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
 
@@ -128,8 +133,8 @@ private:
     juce::String editName;
     SoundSnapshot before;
     bool restoring = false;
-    // The cycles of every user table a snapshot named, for this session:
-    // undo brings a table back even when no slot holds it any longer.
+    // The cycles of every user table a step names: undo brings a table back
+    // even when no slot holds it any longer.
     mutable std::map<std::uint64_t, std::shared_ptr<const WavetableCycles>> userTables;
 };
 

@@ -9,9 +9,11 @@ namespace plumora
 
 WavetableImporter::WavetableImporter (SynthEngine& e, EditHistory& h) : engine (e), history (h) {}
 
+// A running import finishes first; what it posts finds nobody.
 WavetableImporter::~WavetableImporter()
 {
-    worker.removeAllJobs (true, 10000);
+    if (worker != nullptr)
+        worker->removeAllJobs (true, 10000);
 }
 
 void WavetableImporter::importFile (int slot, const juce::File& file)
@@ -20,7 +22,9 @@ void WavetableImporter::importFile (int slot, const juce::File& file)
         return;
     ++running[static_cast<std::size_t> (slot)];
     juce::WeakReference<WavetableImporter> self (this);
-    worker.addJob ([self, slot, file]
+    if (worker == nullptr)
+        worker = std::make_unique<juce::ThreadPool> (1);
+    worker->addJob ([self, slot, file]
     {
         auto import = importWavetableFile (file);
         juce::MessageManager::callAsync ([self, slot, import = std::move (import)]

@@ -5,6 +5,7 @@
 #include <juce_events/juce_events.h>
 
 #include <array>
+#include <memory>
 
 namespace plumora
 {
@@ -44,8 +45,9 @@ private:
     std::array<int, 2> running {};
     juce::CriticalSection noticeLock;
     juce::StringArray notices;
-    // Last: stopped (waiting for a running import) before the rest goes.
-    juce::ThreadPool worker { 1 };
+    // Made at the first import, so an instance that never imports keeps no
+    // thread waiting.
+    std::unique_ptr<juce::ThreadPool> worker;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (WavetableImporter)
 };

@@ -161,6 +161,16 @@ TEST_F (UserWavetables, AnImportIsOneUndoableStep)
     EXPECT_EQ (processor.engine().wavetableId (1), "user:steps");
     ASSERT_NE (again, nullptr);
     EXPECT_TRUE (test::sameTable (*again, copy));
+
+    // A second import, undone, then a new edit: no step names the second
+    // table any more, so the history lets its cycles go.
+    import (0, "second", framesOfHarmonics (4));
+    EXPECT_EQ (processor.editHistory().keptUserTables(), 2u);
+    ASSERT_TRUE (processor.editHistory().undo());
+    processor.editHistory().beginEdit ("Quality");
+    processor.setQuality (RenderQuality::High);
+    processor.editHistory().endEdit();
+    EXPECT_EQ (processor.editHistory().keptUserTables(), 1u);
 }
 
 // A preset and a project keep the imported tables' samples: a sound with

@@ -81,6 +81,20 @@ inline void boxClosed (const BoxOpening& opening)
     juce::Timer::callAfterDelay (250, [giveKeysBack] { giveKeysBack (true); });
 }
 
+// A file chooser opened from part of the editor; when it goes, the window
+// is drawn again and the keys go back as after a box. chosen gets the file,
+// or an empty one when the user cancelled.
+inline void launchChooserOver (juce::Component& part, juce::FileChooser& chooser, int flags,
+                               std::function<void (const juce::File&)> chosen)
+{
+    const BoxOpening opening { part.getTopLevelComponent() };
+    chooser.launchAsync (flags, [opening, chosen = std::move (chosen)] (const juce::FileChooser& closed)
+    {
+        boxClosed (opening);
+        chosen (closed.getResult());
+    });
+}
+
 struct SaveDialogMenu
 {
     const char* id;

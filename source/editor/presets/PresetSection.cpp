@@ -128,11 +128,11 @@ void PresetSection::exportPreset()
 {
     chooser = std::make_unique<juce::FileChooser> ("Export Preset", exportStartFolder(), "*.pmpreset");
     juce::Component::SafePointer<PresetSection> safe (this);
-    chooser->launchAsync (juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
-                          [safe] (const juce::FileChooser& chosen)
+    launchChooserOver (*this, *chooser, juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles,
+                       [safe] (const juce::File& chosen)
     {
-        if (safe != nullptr && chosen.getResult() != juce::File())
-            safe->exportTo (chosen.getResult());
+        if (safe != nullptr && chosen != juce::File())
+            safe->exportTo (chosen);
     });
 }
 

@@ -1,7 +1,6 @@
 #include "MasterSection.h"
 
 #include "editor/look/Palette.h"
-#include "editor/presets/PresetMessages.h"
 
 namespace plumora
 {
@@ -13,7 +12,6 @@ int qualityItemId (RenderQuality quality) noexcept { return static_cast<int> (qu
 constexpr int kLabelHeight = 12;
 constexpr int kMenuHeight = 20;
 constexpr int kGapAboveLabel = 6; // keeps "Quality" apart from the wheel's label
-constexpr int kHeaderTitleWidth = 44; // "MASTER", left of the tuning button
 } // namespace
 
 MasterSection::MasterSection (EditorContext& editorContext)
@@ -41,83 +39,12 @@ MasterSection::MasterSection (EditorContext& editorContext)
             context.setQuality (id == qualityItemId (RenderQuality::High) ? RenderQuality::High : RenderQuality::Normal);
     };
     addAndMakeVisible (quality);
-
-    tuning.setTitle ("Tuning");
-    tuning.onClick = [this]
-    {
-        juce::Component::SafePointer<MasterSection> safe (this);
-        tuningMenu().showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&tuning), [safe] (int item)
-        {
-            if (safe != nullptr)
-                safe->tuningItemChosen (item);
-        });
-    };
-    showTuning();
-    addAndMakeVisible (tuning);
-    showMessage = [this] (const juce::String& boxTitle, const juce::String& text) { showWarningOver (*getTopLevelComponent(), boxTitle, text); };
 }
-
-MasterSection::~MasterSection() = default;
 
 void MasterSection::refresh()
 {
     KnobSection::refresh();
     showQuality();
-    showTuning();
-}
-
-void MasterSection::showTuning()
-{
-    const auto changes = context.tuningChanges();
-    if (changes == shownTuningChanges && tuning.getButtonText().isNotEmpty())
-        return;
-    shownTuningChanges = changes;
-    const auto name = context.tuningName();
-    tuning.setButtonText (name);
-    tuning.setTooltip ("Tuning: " + name + ". Load a Scala scale (.scl) and keyboard mapping (.kbm), or reset to 12-TET. "
-                       "Saved with the project and with complete presets.");
-}
-
-juce::PopupMenu MasterSection::tuningMenu() const
-{
-    juce::PopupMenu menu;
-    menu.addSectionHeader ("Tuning: " + context.tuningName());
-    menu.addItem (loadScale, "Load Scale...");
-    menu.addItem (loadKeymap, "Load Keyboard Mapping...");
-    menu.addItem (resetTuning, "Reset to 12-TET", ! context.isStandardTuning());
-    return menu;
-}
-
-void MasterSection::tuningItemChosen (int item)
-{
-    if (item == resetTuning)
-    {
-        context.resetTuning();
-        showTuning();
-        return;
-    }
-    if (item != loadScale && item != loadKeymap)
-        return;
-    const auto part = item == loadScale ? TuningPart::scale : TuningPart::keymap;
-    chooser = std::make_unique<juce::FileChooser> (part == TuningPart::scale ? "Load Scale" : "Load Keyboard Mapping",
-                                                   juce::File::getSpecialLocation (juce::File::userHomeDirectory),
-                                                   part == TuningPart::scale ? "*.scl" : "*.kbm");
-    juce::Component::SafePointer<MasterSection> safe (this);
-    chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [safe, part] (const juce::FileChooser& chosen)
-    {
-        if (safe != nullptr && chosen.getResult() != juce::File())
-            safe->tuningFileChosen (chosen.getResult(), part);
-    });
-}
-
-void MasterSection::tuningFileChosen (const juce::File& file, TuningPart part)
-{
-    const auto message = context.loadTuningFile (file, part);
-    showTuning();
-    if (message.isNotEmpty())
-        showMessage (part == TuningPart::scale ? "Scale not loaded" : "Keyboard mapping not loaded",
-                     message + "\nThe tuning stays " + context.tuningName() + ".");
 }
 
 void MasterSection::showQuality()
@@ -142,8 +69,7 @@ void MasterSection::paint (juce::Graphics& g)
 void MasterSection::resized()
 {
     auto area = getLocalBounds().reduced (2);
-    // The tuning button shares the header row with the section's name.
-    tuning.setBounds (area.removeFromTop (14).withTrimmedLeft (kHeaderTitleWidth - 2).withTrimmedBottom (1));
+    area.removeFromTop (14);
     // The quality menu along the bottom, under its label, across the section.
     quality.setBounds (area.removeFromBottom (kMenuHeight));
     area.removeFromBottom (kLabelHeight + kGapAboveLabel);

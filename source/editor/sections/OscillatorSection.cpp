@@ -1,8 +1,9 @@
 #include "OscillatorSection.h"
 
-#include "editor/look/Palette.h"
 #include "WavetableMenu.h"
+#include "editor/look/Palette.h"
 #include "editor/look/PlumoraLookAndFeel.h"
+#include "editor/presets/PresetMessages.h"
 
 namespace plumora
 {
@@ -75,8 +76,7 @@ OscillatorSection::OscillatorSection (EditorContext& editorContext)
     askForWavFile = [this] (std::function<void (const juce::File&)> chosen)
     {
         chooser = std::make_unique<juce::FileChooser> ("Import a wavetable", juce::File(), "*.wav;*.wave");
-        chooser->launchAsync (juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                              [chosen = std::move (chosen)] (const juce::FileChooser& c) { chosen (c.getResult()); });
+        launchChooserOver (*this, *chooser, juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles, std::move (chosen));
     };
     strip.onFileDropped = [this] (const juce::File& file) { WavetableMenu::importFile (context, shown, file); };
     addAndMakeVisible (tables);

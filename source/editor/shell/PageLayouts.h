@@ -26,7 +26,7 @@ SimplePageLayout layoutSimplePage (int width, int height, int blockCount, bool a
 // The editor's bands and top-bar controls in a window of the given size.
 struct EditorLayout
 {
-    juce::Rectangle<int> topBar, page, keyboard, sizeMenu, previousButton, presetBox, nextButton, browseButton, undoButton, redoButton, modeButton;
+    juce::Rectangle<int> topBar, page, keyboard, sizeMenu, previousButton, presetBox, nextButton, browseButton, tuningButton, undoButton, redoButton, modeButton;
     // Where the preset browser lies when open: over the page.
     juce::Rectangle<int> browser;
 };

@@ -71,7 +71,7 @@ PlumoraAudioProcessorEditor::PlumoraAudioProcessorEditor (PlumoraAudioProcessor&
     };
     updateUndoButtons();
     sizeMenu.onScaleChosen = [this] (float scale) { setWindowScale (scale); };
-    for (auto* control : std::initializer_list<juce::Component*> { &sizeMenu, &modeButton, &presetBox, &prevButton, &nextButton, &browse, &undo, &redo })
+    for (auto* control : std::initializer_list<juce::Component*> { &sizeMenu, &modeButton, &presetBox, &prevButton, &nextButton, &browse, &tuning, &undo, &redo })
         frame.addAndMakeVisible (*control);
 
     // Made before the window follows the manager, so on a new list the
@@ -321,6 +321,7 @@ void PlumoraAudioProcessorEditor::resized()
     presetBox.setBounds (layout.presetBox);
     nextButton.setBounds (layout.nextButton);
     browse.setBounds (layout.browseButton);
+    tuning.setBounds (layout.tuningButton);
     undo.setBounds (layout.undoButton);
     redo.setBounds (layout.redoButton);
     browser->setBounds (layout.browser);
@@ -331,6 +332,7 @@ void PlumoraAudioProcessorEditor::resized()
 void PlumoraAudioProcessorEditor::timerCallback()
 {
     const int ticks = ++editorTicks;
+    tuning.refresh();
     if (const auto notice = context.takeMidiMappingNotice(); notice.isNotEmpty() && showNotice)
         showNotice ("MIDI mappings", notice);
     if (const auto notice = context.takeWavetableNotice(); notice.isNotEmpty() && showNotice)

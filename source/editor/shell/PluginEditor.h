@@ -5,6 +5,7 @@
 #include "WindowFrame.h"
 #include "WindowSize.h"
 #include "editor/controls/Accessibility.h"
+#include "editor/controls/TuningButton.h"
 #include "editor/look/PlumoraLookAndFeel.h"
 #include "editor/presets/PresetBrowser.h"
 #include "presets/PresetManager.h"
@@ -60,6 +61,7 @@ public:
     // history of the user's edits, named in the tooltips.
     juce::TextButton& undoButton() noexcept { return undo; }
     juce::TextButton& redoButton() noexcept { return redo; }
+    plumora::TuningButton& tuningButton() noexcept { return tuning; }
     bool keyPressed (const juce::KeyPress&) override;
     juce::MidiKeyboardComponent& onScreenKeyboard() noexcept { return keyboard; }
 
@@ -131,6 +133,7 @@ private:
 
     juce::TextButton modeButton, prevButton { "<" }, nextButton { ">" }, browse { "Browse" }, undo { "Undo" }, redo { "Redo" };
     plumora::WindowSizeMenu sizeMenu;
+    plumora::TuningButton tuning { context };
     plumora::NamedComboBox presetBox;
     // What the menu lists, in its order (the browser's list while narrowed),
     // and whether the browser's list changed since it was filled.
