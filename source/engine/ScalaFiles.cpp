@@ -112,9 +112,7 @@ std::variant<double, std::string> readPitch (std::string_view line)
     const auto word = firstWord (line);
     if (word.empty())
         return std::string ("a pitch is missing (cents such as 701.955, or a ratio such as 3/2)");
-    if (word.front() == '-')
-        return "negative pitch " + quoted (word) + ": pitches lie above the 1/1";
-
+    // Cents may lie below the 1/1; a ratio cannot be negative.
     if (word.find ('.') != std::string_view::npos)
     {
         const auto cents = leadingNumber (word);
@@ -123,6 +121,8 @@ std::variant<double, std::string> readPitch (std::string_view line)
         return *cents;
     }
 
+    if (word.front() == '-')
+        return "negative ratio " + quoted (word) + ": a ratio is a positive number";
     std::uint64_t numerator = 0, denominator = 1;
     const auto* const begin = word.data();
     const auto* const finish = word.data() + word.size();

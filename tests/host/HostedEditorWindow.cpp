@@ -27,9 +27,9 @@ juce::String missingFromShot (const juce::Image& shot, float scale)
         return "the window is " + juce::String (shot.getWidth()) + " x " + juce::String (shot.getHeight()) + " pixels, not "
              + juce::String (physical (kEditorWidth)) + " x " + juce::String (physical (kEditorHeight));
 
-    // Above the size menu, between the preset controls and the title, right
-    // of the title, above the title.
-    for (const auto [x, y] : { std::pair { 50, 4 }, { 510, 22 }, { 800, 22 }, { 1000, 22 }, { 600, 3 } })
+    // Above the size menu, between the preset controls and the title,
+    // between the title and the tuning button, above the title.
+    for (const auto [x, y] : { std::pair { 50, 4 }, { 510, 22 }, { 720, 22 }, { 830, 22 }, { 600, 3 } })
     {
         const auto colour = shot.getPixelAt (physical (x), physical (y));
         if (! similarColours (colour, kPanel, 2))
