@@ -51,8 +51,9 @@ RiffLayout walkRiffChunks (const unsigned char* bytes, std::size_t size)
         }
         else if (std::memcmp (chunk, "clm ", 4) == 0 && layout.clmFrameSize == 0)
         {
-            const auto textLength = static_cast<int> (std::min<std::size_t> ({ length, available, 256 }));
-            layout.clmFrameSize = frameSizeFromClmText (juce::String::fromUTF8 (reinterpret_cast<const char*> (chunk + 8), textLength));
+            // Read as bytes: the chunk's text may be no valid UTF-8.
+            const auto textLength = std::min<std::size_t> ({ length, available, 256 });
+            layout.clmFrameSize = frameSizeFromClmText (std::string_view (reinterpret_cast<const char*> (chunk + 8), textLength));
         }
         if (length > available)
             break;
@@ -69,15 +70,20 @@ juce::String tooLargeText (const juce::String& fileName, const WavetableImportLi
 }
 } // namespace
 
-int frameSizeFromClmText (const juce::String& text)
+int frameSizeFromClmText (std::string_view text)
 {
-    if (! text.startsWith ("<!>"))
+    if (text.substr (0, 3) != "<!>")
         return 0;
-    const auto digits = text.substring (3).initialSectionContainingOnly ("0123456789");
-    if (digits.isEmpty() || digits.length() > 6)
-        return 0;
-    const int size = digits.getIntValue();
-    return size >= 2 && size <= kLargestFrameSize ? size : 0;
+    int size = 0, digits = 0;
+    for (const char c : text.substr (3))
+    {
+        if (c < '0' || c > '9')
+            break;
+        if (++digits > 6)
+            return 0;
+        size = size * 10 + (c - '0');
+    }
+    return digits > 0 && size >= 2 && size <= kLargestFrameSize ? size : 0;
 }
 
 juce::Result readWavCycles (const void* data, std::size_t size, const juce::String& fileName, std::vector<std::vector<float>>& cycles,

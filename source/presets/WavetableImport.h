@@ -4,6 +4,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <string_view>
 #include <vector>
 
 namespace plumora
@@ -39,7 +40,7 @@ inline bool isUserWavetableId (const juce::String& id) { return id.startsWith ("
 
 // The frame size a "clm " chunk's text names ("<!>2048 ..."), or 0 when it
 // names none.
-int frameSizeFromClmText (const juce::String& text);
+int frameSizeFromClmText (std::string_view text);
 
 // A WAV file's bytes (fileName only words the messages) as the cycles of a
 // table, each of any length, before stretching and scaling.

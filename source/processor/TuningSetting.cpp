@@ -1,5 +1,7 @@
 #include "TuningSetting.h"
 
+#include "StateChunkRepair.h"
+
 #include "engine/SynthEngine.h"
 
 namespace plumora
@@ -24,10 +26,19 @@ std::variant<TuningFiles, std::string> withTuningFile (TuningFiles files, Tuning
         return name + ": no such file";
     if (file.getSize() > kLargestFile)
         return name + ": the file is larger than 1 MiB, which no tuning file is";
-    const auto text = file.loadFileAsString().toStdString();
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+        return name + ": the file cannot be read";
+    std::string text (static_cast<const char*> (bytes.getData()), bytes.getSize());
     // An empty text would mean "no file": say what is wrong with it instead.
     if (text.empty())
         return name + ": the file is empty";
+    if (text.find ('\0') != std::string::npos)
+        return name + ": this is no text file (it holds zero bytes)";
+    // Older scale files are 8-bit text: a byte that is no UTF-8 (an accent
+    // in a comment) reads as '?', so the text the project and presets keep
+    // is safe to read back.
+    stateChunk::replaceInvalidUtf8 (text.data(), text.size());
     if (part == TuningPart::scale)
         files.scaleText = text, files.scaleName = name;
     else

@@ -5,6 +5,7 @@
 #include "engine/SynthEngine.h"
 #include "presets/PresetDocument.h"
 #include "presets/SafeJson.h"
+#include "presets/WavetableImport.h"
 #include "processor/PluginProcessor.h"
 #include "simple/CharacterMap.h"
 
@@ -636,4 +637,23 @@ TEST (CharacterMapFindings, LongIntegersInAMapFileReadWithoutOverflow)
     ASSERT_EQ (map.steps[0].params.size(), 1u);
     EXPECT_FLOAT_EQ (map.steps[0].params[0].value, 18446744073709551616.0f);
     folder.deleteRecursively();
+}
+
+// clm-text-of-invalid-utf8: a WAV (after the fuzzer's mode byte) whose "clm "
+// chunk holds "<!>" and then bytes that are no UTF-8. Made into text, they
+// led the text's copy past its end; the chunk is now read as bytes. The
+// file's data chunk is cut short, which is what it is refused for; a clm
+// text with no digits after "<!>" names no frame size.
+TEST (WavetableImportFindings, AClmChunkOfInvalidUtf8IsReadAsBytes)
+{
+    const auto data = contents (juce::File (PLUMORA_FUZZ_INPUTS).getChildFile ("wavetable_import/clm-text-of-invalid-utf8"));
+    ASSERT_GT (data.getSize(), 1u);
+    const auto* bytes = static_cast<const char*> (data.getData());
+    const auto import = importWavetable (bytes + 1, data.getSize() - 1, "found.wav");
+    EXPECT_EQ (import.table, nullptr);
+    EXPECT_TRUE (import.result.getErrorMessage().startsWith ("\"found.wav\" ")) << import.result.getErrorMessage();
+
+    const char invalid[] = { '<', '!', '>', '\xff', '\xfe', '2', '0' };
+    EXPECT_EQ (frameSizeFromClmText (std::string_view (invalid, sizeof (invalid))), 0);
+    EXPECT_EQ (frameSizeFromClmText ("<!>1024\xff"), 1024);
 }

@@ -142,3 +142,37 @@ TEST (TuningSetting, AMalformedFileChangesNothing)
     EXPECT_EQ (processor.tuning().changeCount(), changes);
     EXPECT_NEAR (playedHz (processor, 61), 261.6256 * std::exp2 (1.0 / 19.0), 0.01);
 }
+
+// Scale files are 8-bit text, often with accents in their comments: such a
+// byte reads as '?' and the rest plays; the project keeps a text that reads
+// back the same. A file with zero bytes is no text; an empty one no tuning.
+TEST (TuningSetting, EightBitTextLoadsAndZeroBytesAreRefused)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("plumora-tuning-" + juce::Uuid().toString());
+    ASSERT_TRUE (folder.createDirectory());
+    const auto write = [&folder] (const char* name, const std::string& bytes)
+    {
+        const auto file = folder.getChildFile (name);
+        file.replaceWithData (bytes.data(), bytes.size());
+        return file;
+    };
+    const auto latin1 = write ("gamme.scl", std::string ("! Gamme temp\xe9r\xe9" "e\n19 parties \xe9gales\n1\n63.157895\n"));
+    const auto binary = write ("binary.scl", std::string ("19-EDO\n1\n63.1\0\n", 15));
+    const auto empty = folder.getChildFile ("empty.scl");
+    ASSERT_TRUE (empty.create().wasOk());
+
+    const auto read = withTuningFile ({}, TuningPart::scale, latin1);
+    ASSERT_TRUE (std::holds_alternative<TuningFiles> (read)) << std::get<std::string> (read);
+    const auto files = std::get<TuningFiles> (read);
+    EXPECT_EQ (files.scaleText, "! Gamme temp?r?e\n19 parties ?gales\n1\n63.157895\n");
+    PlumoraAudioProcessor processor;
+    ASSERT_EQ (processor.tuning().apply (files), "");
+    PlumoraAudioProcessor reopened;
+    restore (reopened, stateOf (processor));
+    EXPECT_EQ (reopened.tuning().files(), files);
+    EXPECT_NEAR (playedHz (reopened, 61), 261.6256 * std::exp2 (1.0 / 19.0), 0.01);
+
+    EXPECT_EQ (std::get<std::string> (withTuningFile ({}, TuningPart::scale, binary)), "binary.scl: this is no text file (it holds zero bytes)");
+    EXPECT_EQ (std::get<std::string> (withTuningFile ({}, TuningPart::scale, empty)), "empty.scl: the file is empty");
+    folder.deleteRecursively();
+}
