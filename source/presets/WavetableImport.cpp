@@ -62,6 +62,9 @@ RiffLayout walkRiffChunks (const unsigned char* bytes, std::size_t size)
     return layout;
 }
 
+// More channels than any sound file a wavetable comes from.
+constexpr unsigned int kMostChannels = 64;
+
 juce::String quoted (const juce::String& fileName) { return "\"" + fileName + "\""; }
 
 juce::String tooLargeText (const juce::String& fileName, const WavetableImportLimits& limits)
@@ -122,6 +125,12 @@ juce::Result readWavCycles (const void* data, std::size_t size, const juce::Stri
     if (frames > limits.mostFrames)
         return fail ("has " + juce::String (frames) + " frames; at most " + juce::String (limits.mostFrames) + " can be imported.");
 
+    // What the header claims must fit the bytes there are (a sample takes at
+    // least one), before anything is allocated for it.
+    if (reader->numChannels > kMostChannels)
+        return fail ("has " + juce::String (reader->numChannels) + " channels; at most " + juce::String (kMostChannels) + " can be read.");
+    if (frames * frameSize * static_cast<juce::int64> (reader->numChannels) > static_cast<juce::int64> (size))
+        return fail ("is cut short: its samples end before the file says they do.");
     const auto used = static_cast<int> (frames * frameSize);
     const auto channels = static_cast<int> (reader->numChannels);
     juce::AudioBuffer<float> samples (channels, used);

@@ -639,20 +639,30 @@ TEST (CharacterMapFindings, LongIntegersInAMapFileReadWithoutOverflow)
     folder.deleteRecursively();
 }
 
-// clm-text-of-invalid-utf8: a WAV (after the fuzzer's mode byte) whose "clm "
-// chunk holds "<!>" and then bytes that are no UTF-8. Made into text, they
-// led the text's copy past its end; the chunk is now read as bytes. The
-// file's data chunk is cut short, which is what it is refused for; a clm
-// text with no digits after "<!>" names no frame size.
-TEST (WavetableImportFindings, AClmChunkOfInvalidUtf8IsReadAsBytes)
+// Kept WAV files (after the fuzzer's mode byte 0) the import reader once
+// failed on, each refused with a message naming the file:
+// - clm-text-of-invalid-utf8: a "clm " chunk holding "<!>" and then bytes
+//   that are no UTF-8. Made into text, they led the text's copy past its
+//   end; the chunk is now read as bytes.
+// - many-channels-or-samples: a header claiming more samples than the file
+//   holds bytes for; the buffer asked for them overflowed its size. Now
+//   what the header claims must fit the file before anything is allocated.
+TEST (WavetableImportFindings, KeptFilesAreRefusedWithTheirNameAndNothingElse)
 {
-    const auto data = contents (juce::File (PLUMORA_FUZZ_INPUTS).getChildFile ("wavetable_import/clm-text-of-invalid-utf8"));
-    ASSERT_GT (data.getSize(), 1u);
-    const auto* bytes = static_cast<const char*> (data.getData());
-    const auto import = importWavetable (bytes + 1, data.getSize() - 1, "found.wav");
-    EXPECT_EQ (import.table, nullptr);
-    EXPECT_TRUE (import.result.getErrorMessage().startsWith ("\"found.wav\" ")) << import.result.getErrorMessage();
+    const auto inputs = keptInputs ("wavetable_import");
+    ASSERT_GE (inputs.size(), 2);
+    for (const auto& input : inputs)
+    {
+        SCOPED_TRACE (input.getFileName());
+        const auto data = contents (input);
+        ASSERT_GT (data.getSize(), 1u);
+        const auto* bytes = static_cast<const char*> (data.getData());
+        const auto import = importWavetable (bytes + 1, data.getSize() - 1, "found.wav");
+        EXPECT_EQ (import.table, nullptr);
+        EXPECT_TRUE (import.result.getErrorMessage().startsWith ("\"found.wav\" ")) << import.result.getErrorMessage();
+    }
 
+    // A clm text with no digits after "<!>" names no frame size.
     const char invalid[] = { '<', '!', '>', '\xff', '\xfe', '2', '0' };
     EXPECT_EQ (frameSizeFromClmText (std::string_view (invalid, sizeof (invalid))), 0);
     EXPECT_EQ (frameSizeFromClmText ("<!>1024\xff"), 1024);
