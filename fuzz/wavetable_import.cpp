@@ -79,8 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
             break;
         }
         case 1:
-            checkDecoded (parseJsonSafely (juce::String::createStringFromData (rest, static_cast<int> (restSize)), 16));
+        {
+            // A file's text starts aligned, as a preset read from disk does (a
+            // UTF-16 text is read two bytes at a time).
+            const juce::MemoryBlock text (rest, restSize);
+            checkDecoded (parseJsonSafely (juce::String::createStringFromData (text.getData(), static_cast<int> (restSize)), 16));
             break;
+        }
         default:
         {
             if (restSize < 1)
