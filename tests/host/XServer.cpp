@@ -372,12 +372,13 @@ std::string typeText (const std::string& text)
         return problem;
     for (const char character : text)
     {
-        if (! std::isalnum (static_cast<unsigned char> (character)) && character != ' ' && character != '.' && character != '-')
-            return "only letters, digits, spaces, points and minus signs can be typed";
+        if (! std::isalnum (static_cast<unsigned char> (character)) && character != ' ' && character != '.' && character != '-' && character != '/')
+            return "only letters, digits, spaces, points, minus signs and slashes can be typed";
         // Latin-1 keysyms are the characters' own codes.
         const bool upper = character >= 'A' && character <= 'Z';
         const KeySym symbol = character == '.'   ? XK_period
                               : character == '-' ? XK_minus
+                              : character == '/' ? XK_slash
                                                  : static_cast<KeySym> (upper ? character - 'A' + 'a' : character);
         problem = sendKey (display, symbol, upper, false);
         if (! problem.empty())

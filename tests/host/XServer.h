@@ -40,7 +40,7 @@ std::string click (unsigned long window, int x, int y);
 std::string click (unsigned long window, int x, int y, int button, int count);
 std::string drag (unsigned long window, int fromX, int fromY, int toX, int toY, int steps);
 // Keys typed into the window with the keyboard focus: letters, digits,
-// spaces, points and minus signs, or one key by its keysym name ("Return",
+// spaces, points, minus signs and slashes, or one key by its keysym name ("Return",
 // "a") with Control held or not.
 std::string typeText (const std::string& text);
 std::string pressKey (const std::string& keysymName, bool withControl);
