@@ -15,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <iostream>
 #include <limits>
 
 using namespace plumora;
@@ -229,7 +228,7 @@ TEST_F (UserWavetables, TheLargestTableGoesThroughAPresetFile)
     const Wavetable copy = *largest;
     const auto file = folder.file ("largest.pmpreset");
     ASSERT_TRUE (writePresetFile (capture (processor), file));
-    std::cout << "a preset with a 256-frame table: " << file.getSize() / 1024 << " KB\n";
+    RecordProperty ("presetKilobytesWith256Frames", static_cast<int> (file.getSize() / 1024));
 
     PlumoraAudioProcessor other;
     other.presets().loadPreset (readPresetFile (file));
