@@ -8,6 +8,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace juce
@@ -32,6 +33,22 @@ inline juce::File savePicture (const juce::Image& picture, const juce::String& n
     if (! folder.isDirectory() || ! out.openedOk() || ! juce::PNGImageFormat().writeImageToStream (picture, out))
         return {};
     return file;
+}
+
+// The share of pixels two pictures of the same size show clearly differently.
+inline double shareDifferent (const juce::Image& a, const juce::Image& b)
+{
+    int different = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            different += std::abs (p.getRed() - q.getRed()) > 8 || std::abs (p.getGreen() - q.getGreen()) > 8
+                                 || std::abs (p.getBlue() - q.getBlue()) > 8
+                             ? 1
+                             : 0;
+        }
+    return static_cast<double> (different) / (a.getWidth() * a.getHeight());
 }
 
 // Delivers what waits on the message thread: asynchronous button clicks,

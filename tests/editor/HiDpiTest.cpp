@@ -25,22 +25,6 @@ void forEachComponent (juce::Component& root, const std::function<void (juce::Co
         forEachComponent (*child, visit);
     }
 }
-
-// The share of pixels two pictures of the same size show clearly differently.
-double shareDifferent (const juce::Image& a, const juce::Image& b)
-{
-    int different = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            different += std::abs (p.getRed() - q.getRed()) > 8 || std::abs (p.getGreen() - q.getGreen()) > 8
-                                 || std::abs (p.getBlue() - q.getBlue()) > 8
-                             ? 1
-                             : 0;
-        }
-    return static_cast<double> (different) / (a.getWidth() * a.getHeight());
-}
 } // namespace
 
 // At 100, 150 and 200 % the PRO page is the page drawn directly at that
@@ -67,7 +51,7 @@ TEST (HiDpi, CachedSectionsDrawAsSharpAsDirectDrawingAtEveryScale)
         const auto direct = editor.createComponentSnapshot (editor.getLocalBounds(), true, scale);
         ASSERT_EQ (cached.getBounds(), direct.getBounds());
         EXPECT_EQ (cached.getWidth(), juce::roundToInt (1200 * scale));
-        EXPECT_LT (shareDifferent (cached, direct), 0.001) << "at scale " << scale;
+        EXPECT_LT (test::shareDifferent (cached, direct), 0.001) << "at scale " << scale;
     }
 }
 

@@ -78,22 +78,6 @@ void restore (PlumoraAudioProcessor& processor, const juce::XmlElement& xml)
     processor.setStateInformation (chunk.getData(), static_cast<int> (chunk.getSize()));
 }
 
-// The share of pixels two pictures of the same size show clearly differently.
-double shareDifferent (const juce::Image& a, const juce::Image& b)
-{
-    int different = 0;
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            different += std::abs (p.getRed() - q.getRed()) > 8 || std::abs (p.getGreen() - q.getGreen()) > 8
-                                 || std::abs (p.getBlue() - q.getBlue()) > 8
-                             ? 1
-                             : 0;
-        }
-    return static_cast<double> (different) / (a.getWidth() * a.getHeight());
-}
-
 // Tests that read or write the user's settings file (in the test process's
 // own home folder) start and end without one, so no other editor test
 // opens at a size left behind.
@@ -226,7 +210,7 @@ TEST_F (UsersWindowSize, EverySizeIsDrawnAsSharpAsTheLayoutDrawnDirectlyAtThatSc
         uncache (*direct.editor);
         const auto reference = direct.editor->createComponentSnapshot (direct.editor->getLocalBounds(), true, user * host);
         ASSERT_EQ (reference.getBounds(), picture.getBounds());
-        EXPECT_LT (shareDifferent (picture, reference), 0.001);
+        EXPECT_LT (test::shareDifferent (picture, reference), 0.001);
         if (host == 1.0f && user == 1.5f)
         {
             EXPECT_NE (test::savePicture (picture, "editor-size-150.png"), juce::File());

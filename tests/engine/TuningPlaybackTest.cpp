@@ -4,6 +4,7 @@
 
 #include "engine/SynthEngine.h"
 #include "engine/TuningFiles.h"
+#include "support/EngineRender.h"
 #include "support/PitchProbe.h"
 
 #include <gtest/gtest.h>
@@ -45,17 +46,7 @@ struct TuningRig
             engine.setParameter (id, value);
     }
 
-    std::vector<float> render (double seconds)
-    {
-        std::vector<float> left, right (kBlock), block (kBlock);
-        float* channels[] = { block.data(), right.data() };
-        for (int b = 0; b < static_cast<int> (seconds * kRate / kBlock); ++b)
-        {
-            engine.render (channels, 2, kBlock);
-            left.insert (left.end(), block.begin(), block.end());
-        }
-        return left;
-    }
+    std::vector<float> render (double seconds) { return test::renderLeft (engine, seconds, kRate, kBlock); }
 
     // The pitch of a held key, measured over its steady part.
     double measure (int note, double guessHz)

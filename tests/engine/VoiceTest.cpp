@@ -2,6 +2,7 @@
 // key tracking, velocity, bloom and the slot modes.
 
 #include "engine/SynthEngine.h"
+#include "support/EngineRender.h"
 #include "support/Spectrum.h"
 
 #include <gtest/gtest.h>
@@ -39,17 +40,7 @@ struct VoiceRig
 
     void set (ParamID id, float value) { engine.setParameter (id, value); }
 
-    std::vector<float> render (double seconds)
-    {
-        std::vector<float> left, right (kBlock), block (kBlock);
-        float* channels[] = { block.data(), right.data() };
-        for (int b = 0; b < static_cast<int> (seconds * kRate / kBlock); ++b)
-        {
-            engine.render (channels, 2, kBlock);
-            left.insert (left.end(), block.begin(), block.end());
-        }
-        return left;
-    }
+    std::vector<float> render (double seconds) { return test::renderLeft (engine, seconds, kRate, kBlock); }
 
     std::vector<float> play (int note, double seconds, float velocity = 1.0f)
     {
