@@ -49,7 +49,11 @@ public:
     void removeRouting (int index);
     void setRoutingDepth (int index, float depth);
     void replaceRoutings (std::vector<ModRouting> routings);
+    // The reference holds until the next edit: the thread that edits.
     const std::vector<ModRouting>& routings() const noexcept { return list.current()->routings; }
+    // The list as it is now, for any other thread but the audio thread (a
+    // host saving a project while the editor edits).
+    std::vector<ModRouting> routingsNow() const { return list.current()->routings; }
     bool cyclePresent() const noexcept { return list.current()->cyclePresent; }
     const std::array<ModSourceID, kNumModSources>& evaluationOrder() const noexcept { return list.current()->evaluationOrder; }
 

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace plumora
@@ -37,8 +38,10 @@ private:
 // and publishes a plain pointer atomically; the audio thread loads that
 // pointer once per render call and never waits, locks or frees. A replaced
 // object is kept (retired) until the audio thread has finished the render
-// call that might still be using it; the message thread frees it on a later
-// publish or collect. Only one message thread may publish at a time.
+// call that might still be using it; a later publish or collect frees it.
+// Any number of other threads may publish and read the current object (the
+// message thread, and a host restoring a project from its own): they take
+// turns on a lock the audio thread never touches.
 template <class T>
 class RealtimeHandOver
 {
@@ -52,24 +55,42 @@ public:
     // Audio thread: the object to use for this render call.
     const T* acquire() const noexcept { return published.load (std::memory_order_seq_cst); }
 
-    // Message thread ---------------------------------------------------------
+    // Any thread but the audio thread ---------------------------------------
     void publish (std::shared_ptr<const T> replacement)
     {
+        const std::lock_guard<std::mutex> held (ownerLock);
         auto previous = std::move (owner);
         owner = std::move (replacement);
         published.store (owner.get(), std::memory_order_seq_cst);
         // Read after the store: a render call that started later sees the new object.
         retired.push_back ({ std::move (previous), epoch.finishedCalls() });
-        collect();
+        collectLocked();
     }
 
     // The current object, shared (for displays and snapshots).
-    std::shared_ptr<const T> current() const { return owner; }
+    std::shared_ptr<const T> current() const
+    {
+        const std::lock_guard<std::mutex> held (ownerLock);
+        return owner;
+    }
 
     // Frees retired objects that no render call can hold any more: all of
     // them while no render call runs (one starting now sees only the current
     // object), else those retired before a call that has finished since.
     void collect()
+    {
+        const std::lock_guard<std::mutex> held (ownerLock);
+        collectLocked();
+    }
+
+    std::size_t retiredCount() const
+    {
+        const std::lock_guard<std::mutex> held (ownerLock);
+        return retired.size();
+    }
+
+private:
+    void collectLocked()
     {
         if (! epoch.isRendering())
         {
@@ -82,9 +103,6 @@ public:
                        retired.end());
     }
 
-    std::size_t retiredCount() const noexcept { return retired.size(); }
-
-private:
     struct Retired
     {
         std::shared_ptr<const T> object;
@@ -92,6 +110,7 @@ private:
     };
 
     const RenderEpoch& epoch;
+    mutable std::mutex ownerLock;
     std::shared_ptr<const T> owner;
     std::atomic<const T*> published { nullptr };
     std::vector<Retired> retired;

@@ -115,6 +115,7 @@ void SynthEngine::setWavetable (int slot, SharedWavetable table, std::string id)
 {
     if (table == nullptr || slot < 0 || slot > 1)
         return;
+    const std::lock_guard<std::mutex> held (wavetableIdsLock);
     (slot == 0 ? wavetable1 : wavetable2).publish (std::move (table));
     wavetableIds[static_cast<std::size_t> (slot)] = std::move (id);
 }
@@ -138,7 +139,16 @@ void SynthEngine::takePublishedTuning() noexcept
 
 std::string SynthEngine::wavetableId (int slot) const
 {
+    const std::lock_guard<std::mutex> held (wavetableIdsLock);
     return slot == 0 || slot == 1 ? wavetableIds[static_cast<std::size_t> (slot)] : std::string();
+}
+
+SynthEngine::SlotTable SynthEngine::wavetableWithId (int slot) const
+{
+    if (slot != 0 && slot != 1)
+        return {};
+    const std::lock_guard<std::mutex> held (wavetableIdsLock);
+    return { (slot == 0 ? wavetable1 : wavetable2).current(), wavetableIds[static_cast<std::size_t> (slot)] };
 }
 
 SharedWavetable SynthEngine::wavetable (int slot) const

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -86,6 +87,14 @@ public:
     // The name the slot's table was set with ("factory:saw"), so a saved
     // sound can say which tables it plays.
     std::string wavetableId (int slot) const;
+    // A slot's table with its id, read together (an import may change both
+    // while a host saves its project).
+    struct SlotTable
+    {
+        SharedWavetable table;
+        std::string id;
+    };
+    SlotTable wavetableWithId (int slot) const;
     // Notes started after the call play in the new quality; sounding notes
     // finish in the one they started with, so switching never clicks.
     void setQuality (RenderQuality newQuality) noexcept { requestedQuality.store (newQuality, std::memory_order_relaxed); }
@@ -143,6 +152,7 @@ private:
 
     ParameterSlots slots;
     RenderEpoch renderEpoch;
+    mutable std::mutex wavetableIdsLock; // a table and its id change together, from any thread but the audio thread
     std::array<std::string, 2> wavetableIds { "factory:analog_stack", "factory:saw" }; // before the tables they name
     RealtimeHandOver<Wavetable> wavetable1, wavetable2;
     RealtimeHandOver<Tuning> tuningHandOver;

@@ -168,8 +168,12 @@ juce::var keptFrom (const juce::var& read)
 
 juce::var ofSlot (const SynthEngine& engine, int slot)
 {
-    const auto table = engine.wavetable (slot);
-    const juce::String id (engine.wavetableId (slot));
+    const auto playing = engine.wavetableWithId (slot);
+    return ofTable (playing.table, juce::String (playing.id));
+}
+
+juce::var ofTable (const SharedWavetable& table, const juce::String& id)
+{
     if (table == nullptr || table->sourceCycles == nullptr || ! isUserWavetableId (id))
         return {};
     return encode (id.fromFirstOccurrenceOf ("user:", false, false), *table->sourceCycles);

@@ -37,6 +37,7 @@ namespace EmbeddedWavetable
 
     // The object for what a slot of the engine plays, or void for a factory table.
     juce::var ofSlot (const SynthEngine& engine, int slot);
+    juce::var ofTable (const SharedWavetable& table, const juce::String& id);
 
     // What to install for an id and the object beside it: a factory name's
     // table; a user id's table built from the object; for anything else, or

@@ -26,7 +26,7 @@ void writeSoundExtras (juce::ValueTree& state, const SynthEngine& engine)
     // The chunk keeps a routing's scope as its number (0 global, 1 per voice,
     // 2 per note), as chunks always have.
     juce::ValueTree routings (kRoutings);
-    for (const auto& routing : RoutingCodec::encode (engine.modMatrix().routings()))
+    for (const auto& routing : RoutingCodec::encode (engine.modMatrix().routingsNow()))
     {
         juce::ValueTree item (kRouting);
         item.setProperty (kSource, routing.source, nullptr);

@@ -23,11 +23,11 @@ juce::ValueTree dataOf (const juce::ValueTree& state, int slot)
 
 void writeWavetables (juce::ValueTree& state, const SynthEngine& engine)
 {
-    state.setProperty (kWavetable1, juce::String (engine.wavetableId (0)), nullptr);
-    state.setProperty (kWavetable2, juce::String (engine.wavetableId (1)), nullptr);
     for (int slot = 0; slot < 2; ++slot)
     {
-        const auto object = EmbeddedWavetable::ofSlot (engine, slot);
+        const auto playing = engine.wavetableWithId (slot);
+        state.setProperty (slot == 0 ? kWavetable1 : kWavetable2, juce::String (playing.id), nullptr);
+        const auto object = EmbeddedWavetable::ofTable (playing.table, juce::String (playing.id));
         if (! object.isObject())
             continue;
         juce::ValueTree data (kData);
