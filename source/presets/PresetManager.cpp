@@ -256,12 +256,14 @@ juce::File PresetManager::userPresetFile (const juce::String& name, PresetScope 
 
 void PresetManager::loadPreset (const PresetDocument& document)
 {
+    const juce::ScopedValueSetter<const PresetDocument*> loadingNow (loading, &document);
     applyPresetToParameters (target.parameters, document);
     applyPresetToEngine (target.engine, document);
-    // A preset's tuning that does not read leaves the tuning as it is; the
-    // sound still loads.
+    // A preset's tuning that does not read leaves the tuning as it is and
+    // says so; the sound still loads.
     if (document.scope == PresetScope::complete && document.tuning && target.setTuning)
-        target.setTuning (*document.tuning);
+        if (const auto failed = target.setTuning (*document.tuning); ! failed.empty())
+            loadWarnings.add ("\"" + document.name + "\": its tuning could not be read, so the tuning stays as it was: " + juce::String (failed));
 
     if (document.scope == PresetScope::complete || document.scope == PresetScope::oscillators)
     {

@@ -96,6 +96,9 @@ public:
     // embedded samples were unusable), for the user to read once; empty
     // when all went well since the last call.
     juce::String takeLoadWarnings();
+    // While a preset loads (its listeners are told), the document loaded;
+    // otherwise null.
+    const PresetDocument* documentBeingLoaded() const noexcept { return loading; }
 
     void setCurrentPresetName (const juce::String& name);
     const juce::String& getCurrentPresetName() const noexcept { return currentName; }
@@ -135,6 +138,7 @@ private:
     SimpleMeta pendingSimpleMeta;
     bool pendingSimpleMetaSet = false;
     juce::StringArray loadWarnings;
+    const PresetDocument* loading = nullptr;
     std::vector<Listener*> listeners;
 };
 

@@ -48,26 +48,47 @@ std::variant<TuningFiles, std::string> withTuningFile (TuningFiles files, Tuning
 
 TuningSetting::TuningSetting (SynthEngine& e) : engine (e) {}
 
+TuningFiles TuningSetting::files() const
+{
+    const std::lock_guard<std::mutex> held (lock);
+    return current;
+}
+
+std::string TuningSetting::displayName() const
+{
+    const std::lock_guard<std::mutex> held (lock);
+    return tuningDisplayName (current);
+}
+
 std::string TuningSetting::apply (const TuningFiles& files)
 {
     auto built = buildTuning (files);
     if (auto* message = std::get_if<std::string> (&built))
         return *message;
-    engine.setTuning (std::get<SharedTuning> (std::move (built)));
-    current = files;
-    changes.fetch_add (1, std::memory_order_relaxed);
+    const std::lock_guard<std::mutex> held (lock);
+    applyLocked (files, std::get<SharedTuning> (std::move (built)));
     return {};
+}
+
+void TuningSetting::applyLocked (const TuningFiles& files, SharedTuning built)
+{
+    engine.setTuning (std::move (built));
+    current = files;
+    keptUnread = {};
+    changes.fetch_add (1, std::memory_order_relaxed);
 }
 
 void TuningSetting::saveInto (juce::ValueTree& state) const
 {
-    if (current.isStandard())
+    const std::lock_guard<std::mutex> held (lock);
+    const auto& kept = current.isStandard() ? keptUnread : current;
+    if (kept.isStandard())
         return;
     juce::ValueTree tuning (kTuning);
-    tuning.setProperty (kScale, juce::String (current.scaleText), nullptr);
-    tuning.setProperty (kScaleName, juce::String (current.scaleName), nullptr);
-    tuning.setProperty (kKeymap, juce::String (current.keymapText), nullptr);
-    tuning.setProperty (kKeymapName, juce::String (current.keymapName), nullptr);
+    tuning.setProperty (kScale, juce::String (kept.scaleText), nullptr);
+    tuning.setProperty (kScaleName, juce::String (kept.scaleName), nullptr);
+    tuning.setProperty (kKeymap, juce::String (kept.keymapText), nullptr);
+    tuning.setProperty (kKeymapName, juce::String (kept.keymapName), nullptr);
     state.appendChild (tuning, nullptr);
 }
 
@@ -80,8 +101,26 @@ void TuningSetting::restoreFrom (juce::ValueTree& state)
     for (auto child = state.getChildWithName (kTuning); child.isValid(); child = state.getChildWithName (kTuning))
         state.removeChild (child, nullptr);
 
-    if (files != current && ! apply (files).empty())
-        reset();
+    auto built = buildTuning (files);
+    const std::lock_guard<std::mutex> held (lock);
+    if (auto* tuningBuilt = std::get_if<SharedTuning> (&built))
+    {
+        if (files != current)
+            applyLocked (files, std::move (*tuningBuilt));
+        keptUnread = {};
+        return;
+    }
+    if (! current.isStandard())
+        applyLocked ({}, std::get<SharedTuning> (buildTuning ({})));
+    keptUnread = files;
+    notice = "The project's tuning could not be read, so it plays in 12-TET (the project keeps the files): "
+             + std::get<std::string> (built);
+}
+
+std::string TuningSetting::takeNotice()
+{
+    const std::lock_guard<std::mutex> held (lock);
+    return std::exchange (notice, {});
 }
 
 } // namespace plumora

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <variant>
 
@@ -17,15 +18,16 @@ class SynthEngine;
 // The instance's tuning: the scale and keyboard mapping texts the user
 // chose, and the engine's key table built from them. Not a host parameter:
 // it is kept with the project (the texts embedded in the host state) and
-// with complete presets that were saved under a tuning. Message thread,
-// apart from a host's state restore.
+// with complete presets that were saved under a tuning. Any thread but the
+// audio thread: a host may save or restore a project from its own while the
+// editor shows the tuning's name.
 class TuningSetting
 {
 public:
     explicit TuningSetting (SynthEngine& engine);
 
-    const TuningFiles& files() const noexcept { return current; }
-    std::string displayName() const { return tuningDisplayName (current); }
+    TuningFiles files() const;
+    std::string displayName() const;
 
     // Builds the tuning and hands it to the engine; notes started afterwards
     // play it. A file that does not read changes nothing and gives its
@@ -40,13 +42,25 @@ public:
     // 12-TET tuning writes none.
     void saveInto (juce::ValueTree& state) const;
     // Takes the child out of the state (so the parameter tree never holds
-    // it) and plays what it holds; a state without one, or with one that
-    // does not read, plays 12-TET: the tuning belongs to the project.
+    // it) and plays what it holds; a state without one plays 12-TET: the
+    // tuning belongs to the project. One that does not read plays 12-TET
+    // too, leaves a notice naming the file and line, and is kept as it came,
+    // so saving the project again does not lose it; choosing a tuning
+    // replaces it.
     void restoreFrom (juce::ValueTree& state);
 
+    // What went wrong with a restored tuning, for the user to read once;
+    // empty when nothing did.
+    std::string takeNotice();
+
 private:
+    void applyLocked (const TuningFiles& files, SharedTuning built);
+
     SynthEngine& engine;
+    mutable std::mutex lock;
     TuningFiles current;
+    TuningFiles keptUnread; // a project's tuning that does not read
+    std::string notice;
     std::atomic<std::uint32_t> changes { 0 };
 };
 

@@ -22,6 +22,13 @@ juce::MemoryBlock stateOf (PlumoraAudioProcessor& processor)
     return state;
 }
 
+// The chunk's XML as text (the chunk's binary header holds zero bytes).
+juce::String textOf (const juce::MemoryBlock& state)
+{
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), static_cast<int> (state.getSize()));
+    return xml != nullptr ? xml->toString() : juce::String();
+}
+
 void restore (PlumoraAudioProcessor& processor, const juce::MemoryBlock& state)
 {
     processor.setStateInformation (state.getData(), static_cast<int> (state.getSize()));
@@ -64,7 +71,7 @@ TEST (TuningSetting, StatesWithoutATuningPlayTwelveTet)
 {
     PlumoraAudioProcessor standard;
     const auto untuned = stateOf (standard);
-    EXPECT_FALSE (untuned.toString().contains ("TUNING")) << "12-TET writes nothing";
+    EXPECT_FALSE (textOf (untuned).contains ("TUNING")) << "12-TET writes nothing";
 
     PlumoraAudioProcessor processor;
     ASSERT_EQ (processor.tuning().apply (kNineteen), "");
@@ -87,6 +94,20 @@ TEST (TuningSetting, StatesWithoutATuningPlayTwelveTet)
     restore (processor, damaged);
     EXPECT_TRUE (processor.tuning().files().isStandard());
     EXPECT_EQ (processor.uiMode(), 1);
+    // ... and says which file and line, once, and keeps the texts: saving
+    // the project again does not lose the user's tuning.
+    const auto notice = processor.tuning().takeNotice();
+    EXPECT_NE (notice.find ("19edo.scl: line"), std::string::npos) << notice;
+    EXPECT_EQ (processor.tuning().takeNotice(), "");
+    PlumoraAudioProcessor resaved;
+    ASSERT_EQ (resaved.tuning().apply (kTuned), "");
+    restore (resaved, stateOf (processor));
+    EXPECT_TRUE (resaved.tuning().files().isStandard());
+    EXPECT_NE (resaved.tuning().takeNotice(), "") << "the damaged texts came along";
+    EXPECT_TRUE (textOf (stateOf (resaved)).contains ("broken")) << "and still do";
+    // A tuning chosen since replaces them.
+    ASSERT_EQ (resaved.tuning().apply (kNineteen), "");
+    EXPECT_FALSE (textOf (stateOf (resaved)).contains ("broken"));
 }
 
 TEST (TuningSetting, CompletePresetsCarryTheTuningAndOthersLeaveIt)
@@ -125,8 +146,11 @@ TEST (TuningSetting, CompletePresetsCarryTheTuningAndOthersLeaveIt)
     broken.tuning->scaleText = "x\n3\n1/0\n";
     broken.parameters = { { "filt_cutoff", 1234.0f } };
     ASSERT_EQ (other.tuning().apply (kNineteen), "");
+    other.presets().takeLoadWarnings();
     other.presets().loadPreset (presetFromJson (presetToJson (broken)));
     EXPECT_EQ (other.tuning().files(), kNineteen);
+    const auto warning = other.presets().takeLoadWarnings();
+    EXPECT_TRUE (warning.contains ("Broken Tuning") && warning.contains ("ji-major.scl: line")) << warning;
     EXPECT_EQ (other.getCurrentPresetName(), "Broken Tuning");
     EXPECT_FLOAT_EQ (other.hostParameterValue (ParamID::filt_cutoff), 1234.0f);
 }

@@ -68,11 +68,13 @@ void EditorContext::importWavetable (int slot, const juce::File& file) const { p
 
 bool EditorContext::isImportingWavetable (int slot) const noexcept { return plugin.wavetableImporter().isImporting (slot); }
 
-juce::String EditorContext::takeWavetableNotice() const
+juce::String EditorContext::takeWavetableNotice() const { return plugin.wavetableImporter().takeNotice(); }
+
+juce::String EditorContext::takeLoadNotice() const
 {
     juce::StringArray notices;
-    notices.add (plugin.wavetableImporter().takeNotice());
     notices.add (plugin.presets().takeLoadWarnings());
+    notices.add (juce::String (plugin.tuning().takeNotice()));
     notices.removeEmptyStrings();
     return notices.joinIntoString ("\n");
 }
@@ -141,6 +143,7 @@ void EditorContext::loadPreset (const PresetDocument& document) const
 
 void EditorContext::beginEdit (const juce::String& name) const { plugin.editHistory().beginEdit (name); }
 void EditorContext::endEdit() const { plugin.editHistory().endEdit(); }
+InstanceChoices& EditorContext::pageChoices() const noexcept { return plugin.pageChoices(); }
 EditHistory& EditorContext::history() const noexcept { return plugin.editHistory(); }
 
 juce::MidiKeyboardState& EditorContext::keyboardState() const noexcept { return plugin.keyboardState(); }

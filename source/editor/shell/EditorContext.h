@@ -23,6 +23,7 @@ namespace plumora
 
 class PresetManager;
 class EditHistory;
+class InstanceChoices;
 
 // The editor's one bridge to the plug-in, handed by reference to every page
 // and component. Components read what the engine publishes for display
@@ -96,6 +97,9 @@ public:
     // project whose table could not be brought back), for the user to read
     // once; empty when nothing did.
     juce::String takeWavetableNotice() const;
+    // What a loaded preset or restored project could not bring back (a
+    // table, a tuning), for the user to read once; empty when all came.
+    juce::String takeLoadNotice() const;
 
     PresetManager& presets() const noexcept;
     // Loads a preset as one undoable step.
@@ -115,6 +119,9 @@ public:
         const EditorContext& context;
     };
     EditHistory& history() const noexcept;
+    // What the pages show chosen beyond the sound, kept by the plug-in (a
+    // page built again shows it) and with the project.
+    InstanceChoices& pageChoices() const noexcept;
     juce::MidiKeyboardState& keyboardState() const noexcept;
     int uiMode() const noexcept;
     void setUiMode (int mode) const noexcept;
