@@ -30,6 +30,7 @@ bool SoundSnapshot::operator== (const SoundSnapshot& other) const
 {
     return values == other.values && wavetables == other.wavetables && wavetableContent == other.wavetableContent && mpe == other.mpe
            && presetName == other.presetName && quality == other.quality && tuning == other.tuning && sameChoices (pageChoices, other.pageChoices)
+           && morphPosition == other.morphPosition
            && sameRoutings (routings, other.routings);
 }
 
@@ -96,6 +97,8 @@ SoundSnapshot EditHistory::capture() const
         snapshot.tuning = target.tuning();
     if (capturePageChoices)
         snapshot.pageChoices = capturePageChoices();
+    if (target.morphPosition)
+        snapshot.morphPosition = target.morphPosition();
     return snapshot;
 }
 
@@ -125,7 +128,9 @@ void EditHistory::apply (const SoundSnapshot& from, const SoundSnapshot& to)
     if (to.presetName != from.presetName)
         target.presets.setCurrentPresetName (juce::String (to.presetName));
     if (restorePageChoices && to.pageChoices != nullptr && ! sameChoices (to.pageChoices, from.pageChoices))
-        restorePageChoices (*to.pageChoices);
+        restorePageChoices (to.pageChoices);
+    if (to.morphPosition != from.morphPosition && target.setMorphPosition)
+        target.setMorphPosition (to.morphPosition);
 }
 
 void EditHistory::restoreTable (const SoundSnapshot& to, std::size_t slot)
@@ -145,8 +150,34 @@ void EditHistory::restoreTable (const SoundSnapshot& to, std::size_t slot)
         target.engine.setWavetable (static_cast<int> (slot), std::move (table), id);
 }
 
+void EditHistory::hostReplacedSound()
+{
+    replacedByHost = true;
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        catchUpWithHost();
+}
+
+void EditHistory::catchUpWithHost()
+{
+    if (replacedByHost.exchange (false))
+        clear();
+}
+
+void EditHistory::clear()
+{
+    steps.clear();
+    userTables.clear();
+    // An edit open across the restore compares with what it saw before it:
+    // it starts again from the restored sound.
+    if (depth > 0)
+        before = capture();
+    if (onChange)
+        onChange();
+}
+
 void EditHistory::beginEdit (const juce::String& name)
 {
+    catchUpWithHost();
     if (restoring)
         return;
     if (depth++ == 0)
@@ -158,6 +189,7 @@ void EditHistory::beginEdit (const juce::String& name)
 
 void EditHistory::endEdit()
 {
+    catchUpWithHost();
     if (restoring || depth == 0 || --depth > 0)
         return;
     auto after = capture();
@@ -182,6 +214,7 @@ bool EditHistory::redo() { return step (false); }
 
 bool EditHistory::step (bool back)
 {
+    catchUpWithHost();
     if (depth > 0)
         return false;
     const auto* taken = back ? steps.undo() : steps.redo();

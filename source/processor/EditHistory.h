@@ -10,6 +10,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -48,6 +49,7 @@ struct SoundSnapshot
     RenderQuality quality = RenderQuality::Normal;
     TuningFiles tuning;
     std::shared_ptr<const PageChoices> pageChoices;
+    float morphPosition = 0.0f;
 
     bool operator== (const SoundSnapshot&) const;
     bool operator!= (const SoundSnapshot& other) const { return ! (*this == other); }
@@ -73,6 +75,9 @@ public:
         std::function<void (RenderQuality)> setQuality;
         std::function<TuningFiles()> tuning;
         std::function<void (const TuningFiles&)> setTuning;
+        // The morph bar's blend (its slider follows undo).
+        std::function<float()> morphPosition;
+        std::function<void (float)> setMorphPosition;
     };
 
     // At least 200 steps fit: the bounds are far above what 200 take.
@@ -89,11 +94,13 @@ public:
     void beginEdit (const juce::String& name);
     void endEdit();
     bool isEditing() const noexcept { return depth > 0; }
+    // While an undo or redo puts a step's state back.
+    bool isApplyingStep() const noexcept { return restoring; }
 
     bool undo();
     bool redo();
-    bool canUndo() const noexcept { return steps.canUndo(); }
-    bool canRedo() const noexcept { return steps.canRedo(); }
+    bool canUndo() const noexcept { return ! replacedByHost.load() && steps.canUndo(); }
+    bool canRedo() const noexcept { return ! replacedByHost.load() && steps.canRedo(); }
     // How many user tables' cycles the steps keep alive.
     std::size_t keptUserTables() const noexcept { return userTables.size(); }
     juce::String nextUndoName() const;
@@ -104,7 +111,16 @@ public:
     // The S!MPLE page, while it is open, says what it shows chosen and
     // shows a restored choice again (without touching the sound).
     std::function<std::shared_ptr<const PageChoices>()> capturePageChoices;
-    std::function<void (const PageChoices&)> restorePageChoices;
+    std::function<void (std::shared_ptr<const PageChoices>)> restorePageChoices;
+
+    // A host replaced the sound (a project's state restored, a program
+    // chosen): the steps before it would write parts of an older sound over
+    // the new one, so the history starts again. Any thread; the history
+    // lets go of its steps on the message thread, at once when called there,
+    // otherwise at its next use or catchUpWithHost.
+    void hostReplacedSound();
+    void catchUpWithHost();
+    void clear();
 
     // Told after every change of the history (the top bar's buttons).
     std::function<void()> onChange;
@@ -130,6 +146,7 @@ private:
     std::vector<bool> gestureOpen;
     UndoHistory<SoundSnapshot> steps { kMaxSteps, kMaxBytes };
     int depth = 0;
+    std::atomic<bool> replacedByHost { false };
     juce::String editName;
     SoundSnapshot before;
     bool restoring = false;

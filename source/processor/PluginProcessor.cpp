@@ -53,16 +53,24 @@ PlumoraAudioProcessor::PlumoraAudioProcessor()
       history (std::make_unique<plumora::EditHistory> (plumora::EditHistory::Target {
           parameterTree, *synthEngine, *presetManager, [this] { return quality(); },
           [this] (plumora::RenderQuality newQuality) { setQuality (newQuality); }, [this] { return tuningSetting->files(); },
-          [this] (const plumora::TuningFiles& files) { tuningSetting->apply (files); } })),
+          [this] (const plumora::TuningFiles& files) { tuningSetting->apply (files); }, [this] { return shownChoices.morph().position; },
+          [this] (float position) { shownChoices.setMorphPosition (position); } })),
       learnedControllers (std::make_unique<plumora::MidiLearn> (parameterTree, *synthEngine)),
       importer (std::make_unique<plumora::WavetableImporter> (*synthEngine, *history))
 {
     history->gestureIsTheUsers = [this] { return ! learnedControllers->isHandingOver(); };
+    history->capturePageChoices = [this] { return shownChoices.captureSimple(); };
+    history->restorePageChoices = [this] (std::shared_ptr<const plumora::PageChoices> kept)
+    {
+        if (auto simple = std::dynamic_pointer_cast<const plumora::SimplePageChoices> (kept))
+            shownChoices.setSimple (std::move (simple));
+    };
     for (int row = 0; row < plumora::kNumParameters; ++row)
         parameterValues[static_cast<std::size_t> (row)] = parameterTree.getRawParameterValue (plumora::parameterCatalogue()[row].id);
 
     presetManager->loadPresetByName (kStartupPreset);
     currentProgram = juce::jmax (0, factoryIndexOf (getCurrentPresetName()));
+    takeSimpleChoicesOf (getCurrentPresetName());
     presetManager->addListener (this);
 }
 
@@ -201,6 +209,7 @@ void PlumoraAudioProcessor::setCurrentProgram (int index)
     const juce::ScopedValueSetter<bool> choosing (programBeingSet, true);
     currentProgram = index;
     presetManager->loadPreset (factory[static_cast<std::size_t> (index)]);
+    history->hostReplacedSound();
 }
 
 int PlumoraAudioProcessor::factoryIndexOf (const juce::String& presetName) const
@@ -217,6 +226,9 @@ int PlumoraAudioProcessor::factoryIndexOf (const juce::String& presetName) const
 // stale, and setting that program again would load it over the sound.
 void PlumoraAudioProcessor::currentPresetChanged (const juce::String& name)
 {
+    // (An undo puts back the choices its step kept.)
+    if (! choicesRestored && ! history->isApplyingStep())
+        takeSimpleChoicesOf (name);
     if (programBeingSet)
         return;
     const int index = factoryIndexOf (name);
@@ -224,6 +236,34 @@ void PlumoraAudioProcessor::currentPresetChanged (const juce::String& name)
         return;
     currentProgram = index;
     updateHostDisplay (ChangeDetails().withProgramChanged (true));
+}
+
+void PlumoraAudioProcessor::presetListChanged()
+{
+    if (choicesAwaitingList.isNotEmpty() && presetManager->userPresetsRead())
+        if (const auto name = std::exchange (choicesAwaitingList, {}); name == getCurrentPresetName())
+            takeSimpleChoicesOf (name);
+}
+
+void PlumoraAudioProcessor::takeSimpleChoicesOf (const juce::String& presetName)
+{
+    // A preset being loaded brings its own (an exported copy of a S!MPLE
+    // preset has none, whatever its name).
+    if (const auto* loaded = presetManager->documentBeingLoaded())
+    {
+        choicesAwaitingList.clear();
+        if (loaded->simpleMeta.present)
+            shownChoices.setSimple (std::make_shared<plumora::SimplePageChoices> (loaded->simpleMeta, nullptr));
+        return;
+    }
+    for (const auto* list : { &presetManager->getFactoryPresets(), &presetManager->getUserPresets() })
+        for (const auto& document : *list)
+            if (document.name == presetName && document.simpleMeta.present)
+            {
+                choicesAwaitingList.clear();
+                return shownChoices.setSimple (std::make_shared<plumora::SimplePageChoices> (document.simpleMeta, nullptr));
+            }
+    choicesAwaitingList = presetManager->userPresetsRead() ? juce::String() : presetName;
 }
 
 const juce::String PlumoraAudioProcessor::getProgramName (int index)
@@ -293,6 +333,8 @@ void PlumoraAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
     plumora::HostState::writeSoundExtras (state, *synthEngine);
     tuningSetting->saveInto (state);
     learnedControllers->saveInto (state);
+    shownChoices.captureSimple(); // on the message thread, what the open page shows now
+    shownChoices.saveInto (state);
 
     if (const auto xml = state.createXml())
         copyXmlToBinary (*xml, destination);
@@ -336,6 +378,7 @@ void PlumoraAudioProcessor::setStateInformation (const void* data, int sizeInByt
     plumora::HostState::removeSoundExtras (state);
     tuningSetting->restoreFrom (state);
     learnedControllers->restoreFrom (state);
+    auto choicesInState = shownChoices.restoreFrom (state);
     limitParameterValues (state);
     parameterTree.replaceState (state);
 
@@ -348,10 +391,23 @@ void PlumoraAudioProcessor::setStateInformation (const void* data, int sizeInByt
         currentProgram = static_cast<int> (juce::jlimit (0.0, getNumPrograms() - 1.0, plumora::doubleFrom (savedProgram)));
     else if (const int named = factoryIndexOf (name); named >= 0)
         currentProgram = named;
+    // A state from before the S!MPLE choices were kept: those its preset
+    // was saved with, as such states always showed, or none.
+    if (choicesInState != nullptr)
+    {
+        shownChoices.setSimple (std::move (choicesInState));
+    }
+    else
+    {
+        shownChoices.setSimple (std::make_shared<plumora::SimplePageChoices> (plumora::SimpleMeta {}, nullptr, true));
+        takeSimpleChoicesOf (name);
+    }
     {
         const juce::ScopedValueSetter<bool> restoring (programBeingSet, true);
+        const juce::ScopedValueSetter<bool> keepingChoices (choicesRestored, true);
         setCurrentPresetName (name);
     }
+    history->hostReplacedSound();
     if (currentProgram != previousProgram)
         updateHostDisplay (ChangeDetails().withProgramChanged (true));
 }

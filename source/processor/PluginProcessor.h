@@ -4,6 +4,7 @@
 #include "engine/SynthEngine.h"
 #include "presets/PresetManager.h"
 #include "processor/EditHistory.h"
+#include "processor/InstanceChoices.h"
 #include "processor/MidiLearn.h"
 #include "processor/TuningSetting.h"
 #include "processor/WavetableImporter.h"
@@ -86,6 +87,10 @@ public:
     plumora::MidiLearn& midiLearn() noexcept { return *learnedControllers; }
     // Tables from the user's WAV files, read and built off the message thread.
     plumora::WavetableImporter& wavetableImporter() noexcept { return *importer; }
+    // What the pages show chosen beyond the sound (the S!MPLE page's
+    // choices, the morph bar's A, B and blend): kept with the project, and
+    // shown by every page built later.
+    plumora::InstanceChoices& pageChoices() noexcept { return shownChoices; }
     juce::String getCurrentPresetName() const { return presetManager->getCurrentPresetName(); }
     void setCurrentPresetName (const juce::String& name) { presetManager->setCurrentPresetName (name); }
 
@@ -95,10 +100,15 @@ private:
     void limitParameterValues (juce::ValueTree& state) const;
     int factoryIndexOf (const juce::String& presetName) const;
     void currentPresetChanged (const juce::String& name) override;
+    void presetListChanged() override;
+    // The choices a S!MPLE preset of that name was saved with become the
+    // instance's (a preset without them leaves them as they are).
+    void takeSimpleChoicesOf (const juce::String& presetName);
 
     juce::AudioProcessorValueTreeState parameterTree;
     std::unique_ptr<plumora::SynthEngine> synthEngine;
     std::unique_ptr<plumora::TuningSetting> tuningSetting;
+    plumora::InstanceChoices shownChoices;
     std::unique_ptr<plumora::PresetManager> presetManager;
     std::unique_ptr<plumora::EditHistory> history;
     std::unique_ptr<plumora::MidiLearn> learnedControllers;
@@ -117,6 +127,10 @@ private:
     // over the restored sound.
     int currentProgram = 0;
     bool programBeingSet = false; // by the host or a restored state: the name need not be followed
+    bool choicesRestored = false; // by a state that carried the S!MPLE choices: the name does not choose them
+    // A user preset's name, from before the user's presets were read: its
+    // choices are taken once they are.
+    juce::String choicesAwaitingList;
 
     // The tree's value of every catalogue row, in ParamID order.
     std::array<std::atomic<float>*, plumora::kNumParameters> parameterValues {};

@@ -184,17 +184,20 @@ TEST_F (SimplePage, APresetSavedWhileAnimatingComesBackWithItsAnimationsAndMapPo
     EXPECT_EQ (json["blockAnimations"].size(), 2);
     EXPECT_TRUE (json["mapPosition"].isObject());
 
+    // A preset's block saved with no step keeps the one the page showed
+    // (Warm Pad's); a project shows exactly what was shown when it was saved.
     struct Path
     {
         const char* what;
         std::function<void()> restore;
+        int spaceStep, densityStep;
     };
     juce::MemoryBlock project;
     f.processor.getStateInformation (project);
     const Path paths[] = {
-        { "loaded from the preset list", [this] { ASSERT_TRUE (f.processor.presets().loadPresetByName ("Kept Moving")); } },
+        { "loaded from the preset list", [this] { ASSERT_TRUE (f.processor.presets().loadPresetByName ("Kept Moving")); }, 2, 3 },
         { "a host reopening the project", [this, &project]
-          { f.processor.setStateInformation (project.getData(), static_cast<int> (project.getSize())); } },
+          { f.processor.setStateInformation (project.getData(), static_cast<int> (project.getSize())); }, -1, -1 },
     };
     for (const auto& path : paths)
     {
@@ -206,7 +209,7 @@ TEST_F (SimplePage, APresetSavedWhileAnimatingComesBackWithItsAnimationsAndMapPo
 
         EXPECT_EQ (sound(), saved) << "showing the choices wrote nothing";
         for (const auto& [b, step, animating] : { std::tuple { tone, 1, true }, { punch, 2, false }, { movement, 3, false },
-                                                  { space, 2, true }, { density, 3, false } })
+                                                  { space, path.spaceStep, true }, { density, path.densityStep, false } })
         {
             EXPECT_EQ (block (b).getCurrentStep(), step) << b;
             EXPECT_EQ (block (b).isAnimating(), animating) << b;

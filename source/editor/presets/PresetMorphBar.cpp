@@ -1,6 +1,7 @@
 #include "PresetMorphBar.h"
 
 #include "editor/look/Palette.h"
+#include "processor/InstanceChoices.h"
 
 namespace plumora
 {
@@ -15,13 +16,17 @@ PresetMorphBar::PresetMorphBar (EditorContext& editorContext) : context (editorC
     }
     saveA.onClick = [this]
     {
-        stateA = capture();
-        saveA.setButtonText ("A saved");
+        auto kept = context.pageChoices().morph();
+        kept.a = capture();
+        context.pageChoices().setMorph (kept);
+        showKept();
     };
     saveB.onClick = [this]
     {
-        stateB = capture();
-        saveB.setButtonText ("B saved");
+        auto kept = context.pageChoices().morph();
+        kept.b = capture();
+        context.pageChoices().setMorph (kept);
+        showKept();
     };
 
     morph.setTitle ("Morph A to B");
@@ -32,11 +37,28 @@ PresetMorphBar::PresetMorphBar (EditorContext& editorContext) : context (editorC
     morph.setColour (juce::Slider::trackColourId, palette::line);
     morph.setColour (juce::Slider::textBoxTextColourId, palette::text);
     morph.setColour (juce::Slider::textBoxOutlineColourId, palette::invisible);
-    morph.onValueChange = [this] { morphTo (morph.getValue()); };
+    morph.onValueChange = [this]
+    {
+        const EditorContext::Edit edit (context, "Morph");
+        context.pageChoices().setMorphPosition (static_cast<float> (morph.getValue()));
+        morphTo (morph.getValue());
+    };
     // A drag of the blend is one undoable step.
     morph.onDragStart = [this] { context.beginEdit ("Morph"); };
     morph.onDragEnd = [this] { context.endEdit(); };
     addAndMakeVisible (morph);
+    showKept();
+}
+
+// A and B and the blend are the instance's: a page built again, an undo or
+// a restored project shows them.
+void PresetMorphBar::showKept()
+{
+    const auto kept = context.pageChoices().morph();
+    saveA.setButtonText (kept.a ? "A saved" : "Save A");
+    saveB.setButtonText (kept.b ? "B saved" : "Save B");
+    if (static_cast<float> (morph.getValue()) != kept.position && ! morph.isMouseButtonDown())
+        morph.setValue (kept.position, juce::dontSendNotification);
 }
 
 // The sound as the host parameters hold it: what the user set.
@@ -55,8 +77,11 @@ std::optional<ParameterValues> PresetMorphBar::capture() const
 
 void PresetMorphBar::morphTo (double t)
 {
-    if (! stateA || ! stateB)
+    const auto kept = context.pageChoices().morph();
+    if (! kept.a || ! kept.b)
         return;
+    const auto& stateA = kept.a;
+    const auto& stateB = kept.b;
     const EditorContext::Edit edit (context, "Morph");
     for (int row = 0; row < kNumParameters; ++row)
     {

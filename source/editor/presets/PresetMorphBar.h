@@ -23,6 +23,8 @@ public:
 
     // Sets every parameter to A + (B - A) t; nothing until both are stored.
     void morphTo (double t);
+    // Shows what the instance keeps: which of A and B are stored, the blend.
+    void showKept();
 
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -33,7 +35,6 @@ private:
     EditorContext& context;
     juce::TextButton saveA { "Save A" }, saveB { "Save B" };
     juce::Slider morph { juce::Slider::LinearHorizontal, juce::Slider::TextBoxRight };
-    std::optional<ParameterValues> stateA, stateB;
 };
 
 } // namespace plumora

@@ -95,6 +95,7 @@ void AdvancedEditorContent::tick()
     meterPanel->show (context.cpuLoadPercent(), context.activeVoiceCount(), kMaxVoices);
     subNoisePanel->refresh();
     signalFlow->tick();
+    presetPanel->morphBar().showKept();
 }
 
 void AdvancedEditorContent::paint (juce::Graphics& g) { g.fillAll (palette::background); }

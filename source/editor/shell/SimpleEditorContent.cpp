@@ -13,7 +13,7 @@
 #include "simple/ResourcesFolder.h"
 #include "simple/SimpleChoices.h"
 #include "presets/SimpleMetaJson.h"
-#include "processor/EditHistory.h"
+#include "processor/PluginProcessor.h"
 #include "simple/Timbre.h"
 
 namespace plumora
@@ -63,75 +63,75 @@ SimpleEditorContent::SimpleEditorContent (EditorContext& editorContext)
     addAndMakeVisible (*pick);
     setOpaque (true);
     context.presets().addListener (this);
-    context.history().capturePageChoices = [this] { return choicesForUndo(); };
-    context.history().restorePageChoices = [this] (const PageChoices& kept) { showChoicesFromUndo (kept); };
+    auto& kept = context.pageChoices();
+    showKeptChoices();
+    kept.showing = [this] { return choicesShownNow(); };
+    kept.onSimpleChanged = [this] { showKeptChoicesIfChanged(); };
 }
 
 SimpleEditorContent::~SimpleEditorContent()
 {
-    context.history().capturePageChoices = nullptr;
-    context.history().restorePageChoices = nullptr;
+    auto& kept = context.pageChoices();
+    kept.keepShown (choicesShownNow());
+    kept.showing = nullptr;
+    kept.onSimpleChanged = nullptr;
     context.presets().removeListener (this);
 }
 
-namespace
+void SimpleEditorContent::showKeptChoicesIfChanged()
 {
-// The page's choices as an undo step keeps them: the claims as they were,
-// and what was shown (compared by its stored form).
-struct SimplePageShown : PageChoices
-{
-    SimplePageShown (const SimpleChoices& made, SimpleMeta shownMeta)
-        : choices (made), meta (std::move (shownMeta)), summary (juce::JSON::toString (simpleMetaToJson (meta), true))
-    {
-    }
-    bool sameAs (const PageChoices& other) const override
-    {
-        const auto* page = dynamic_cast<const SimplePageShown*> (&other);
-        return page != nullptr && page->summary == summary;
-    }
-    std::size_t bytes() const override { return sizeof (*this) + summary.getNumBytesAsUTF8() + choices.size() * 512; }
-
-    SimpleChoices choices;
-    SimpleMeta meta;
-    juce::String summary;
-};
-} // namespace
-
-std::shared_ptr<const PageChoices> SimpleEditorContent::choicesForUndo()
-{
-    return std::make_shared<SimplePageShown> (*simpleChoices, shownChoices());
+    if (context.pageChoices().simpleChanges() != changesShown)
+        showKeptChoices();
 }
 
-void SimpleEditorContent::showChoicesFromUndo (const PageChoices& kept)
+std::shared_ptr<const SimplePageChoices> SimpleEditorContent::choicesShownNow()
 {
-    const auto* shown = dynamic_cast<const SimplePageShown*> (&kept);
-    if (shown == nullptr)
+    return std::make_shared<SimplePageChoices> (shownChoices(), std::make_shared<SimpleChoices> (*simpleChoices));
+}
+
+void SimpleEditorContent::keepChoicesShown()
+{
+    auto& kept = context.pageChoices();
+    kept.keepShown (choicesShownNow());
+    changesShown = kept.simpleChanges();
+}
+
+// The instance's choices, made elsewhere (an undo, a host's restore, a
+// preset, this page before it was built again): shown, and where only what
+// was chosen is known, the sound's values and routings claimed from it.
+void SimpleEditorContent::showKeptChoices()
+{
+    auto& instance = context.pageChoices();
+    changesShown = instance.simpleChanges();
+    const auto kept = instance.simple();
+    if (kept == nullptr)
         return;
-    *simpleChoices = shown->choices;
+    if (kept->claims == nullptr)
+        return restoreChoices (kept->meta, kept->replacesEverything);
+
+    *simpleChoices = *kept->claims;
+    simpleChoices->forgetVanished (context.routings());
     {
         const juce::ScopedValueSetter<bool> quiet (restoring, true);
-        if (shown->meta.timbreName.isNotEmpty() && shown->meta.timbreCategory.isNotEmpty())
-            library->showByNames (shown->meta.timbreCategory, shown->meta.timbreName);
+        if (kept->meta.timbreName.isNotEmpty() && kept->meta.timbreCategory.isNotEmpty())
+            library->showByNames (kept->meta.timbreCategory, kept->meta.timbreName);
         else
             library->showNoTimbre();
     }
-    if (shown->meta.mapPosition)
-        map->showPosition (shown->meta.mapPosition->x, shown->meta.mapPosition->y);
+    if (kept->meta.mapPosition)
+        map->showPosition (kept->meta.mapPosition->x, kept->meta.mapPosition->y);
     repaintBlocks();
     library->followSoundsWtPosition();
 }
 
-void SimpleEditorContent::currentPresetChanged (const juce::String& name)
-{
-    onMessageThread (*this, [this, name] { restoreSimpleMeta (name); });
-}
-
-void SimpleEditorContent::presetListChanged()
+// A preset without choices of its own leaves the page's, less the routings
+// the new sound no longer holds.
+void SimpleEditorContent::currentPresetChanged (const juce::String&)
 {
     onMessageThread (*this, [this]
     {
-        if (std::exchange (awaitingPresetList, false))
-            restoreSimpleMeta (context.presets().getCurrentPresetName());
+        simpleChoices->forgetVanished (context.routings());
+        repaintBlocks();
     });
 }
 
@@ -168,34 +168,24 @@ void SimpleEditorContent::repaintBlocks()
         block->repaint();
 }
 
-// The choices a preset was made with become the page's, shown without being
-// applied: the preset holds their values and routings, and whatever the user
-// changed after choosing them, so restoring a preset on this page sounds
-// exactly like loading it on the other. The sound map only takes the
-// timbre's maps. A block whose step was saved as none keeps its own; one
-// saved before animations were recorded keeps its animation while the sound
-// still holds its routing.
-void SimpleEditorContent::restoreSimpleMeta (const juce::String& presetName)
+// The choices a preset or project was saved with become the page's, shown
+// without being applied: the sound holds their values and routings, and
+// whatever the user changed after choosing them, so restoring a preset on
+// this page sounds exactly like loading it on the other. The sound map only
+// takes the timbre's maps. A preset's block saved with no step keeps its
+// own; one saved before animations were recorded keeps its animation while
+// the sound still holds its routing. A project's choices replace all.
+void SimpleEditorContent::restoreChoices (const SimpleMeta& meta, bool replacesEverything)
 {
     const auto& routings = context.routings();
-    const PresetDocument* found = nullptr;
-    for (const auto* list : { &context.presets().getFactoryPresets(), &context.presets().getUserPresets() })
-        for (const auto& document : *list)
-            if (found == nullptr && document.name == presetName && document.simpleMeta.present)
-                found = &document;
-    // A user preset of a project restored before the user's presets were
-    // read: shown once they are.
-    awaitingPresetList = found == nullptr && ! context.presets().userPresetsRead();
-    if (found == nullptr)
-    {
-        simpleChoices->forgetVanished (routings);
-        return repaintBlocks();
-    }
-    const auto meta = found->simpleMeta;
+    if (replacesEverything)
+        *simpleChoices = SimpleChoices (loadCharacterMaps (findResourcesFolder()));
     {
         const juce::ScopedValueSetter<bool> quiet (restoring, true);
         if (meta.timbreName.isNotEmpty() && meta.timbreCategory.isNotEmpty())
             library->showByNames (meta.timbreCategory, meta.timbreName);
+        else if (replacesEverything)
+            library->showNoTimbre();
     }
     // Saved before the point was kept: the dot where a new page starts it.
     const auto point = meta.mapPosition.value_or (juce::Point<float> (0.5f, 0.5f));
@@ -218,6 +208,7 @@ void SimpleEditorContent::restoreSimpleMeta (const juce::String& presetName)
     simpleChoices->forgetVanished (routings);
     repaintBlocks();
     library->followSoundsWtPosition();
+    keepChoicesShown();
 }
 
 void SimpleEditorContent::recordSimpleMeta() { context.presets().setPendingSimpleMeta (shownChoices()); }
@@ -279,6 +270,7 @@ void SimpleEditorContent::finishSave (int result, const juce::String& name, cons
 
 void SimpleEditorContent::tick()
 {
+    showKeptChoicesIfChanged(); // a host may restore a project from another thread
     const auto position = context.arpeggiatorPosition();
     arpStrip->updateSteps (position.step, position.length);
     library->followSoundsWtPosition(); // the host or a preset may move the table position too

@@ -11,7 +11,7 @@
 namespace plumora
 {
 
-struct PageChoices;
+struct SimplePageChoices;
 
 class PlumKnob;
 class ArpSection;
@@ -32,10 +32,11 @@ public:
     explicit SimpleEditorContent (EditorContext& context);
     ~SimpleEditorContent() override;
 
-    // Shows the timbre, sound map point, block steps and animations a S!MPLE
-    // preset of that name was saved with, leaving the sound as the preset
-    // made it; the blocks then own the routings and values of what they show.
-    void restoreSimpleMeta (const juce::String& presetName);
+    // Shows the timbre, sound map point, block steps and animations the
+    // instance keeps (a preset's, a project's, an undo step's, or this page's
+    // before it was built again), leaving the sound as it is; the blocks then
+    // own the routings and values of what they show.
+    void showKeptChoices();
 
     // "Save": records the timbre and block steps with the save, then asks
     // for a name and a category (the current preset's name, or what the
@@ -71,14 +72,15 @@ public:
 
 private:
     void currentPresetChanged (const juce::String& name) override;
-    void presetListChanged() override;
     void timbreChosen (const Timbre&);
     void writeMapSettings (const std::vector<ParameterSetting>&, bool byUser);
     void repaintBlocks();
-    // Undo keeps what the page shows chosen with each step, and shows it
-    // again when the step is undone or redone.
-    std::shared_ptr<const PageChoices> choicesForUndo();
-    void showChoicesFromUndo (const PageChoices& kept);
+    void showKeptChoicesIfChanged();
+    void restoreChoices (const SimpleMeta& meta, bool replacesEverything);
+    // What the page shows chosen and what each choice set, as the instance
+    // (and each undo step) keeps it.
+    std::shared_ptr<const SimplePageChoices> choicesShownNow();
+    void keepChoicesShown();
 
     std::unique_ptr<SimpleChoices> simpleChoices;
     std::unique_ptr<TimbreLibrary> library;
@@ -90,7 +92,7 @@ private:
     juce::TextButton save { "Save" }, resetAll { "Reset All" };
     PresetSaveFlow saveFlow;
     bool restoring = false;
-    bool awaitingPresetList = false;
+    std::uint32_t changesShown = 0;
 };
 
 } // namespace plumora
