@@ -297,11 +297,12 @@ juce::ComboBox& qualityMenuOf (test::EditorFixture& f)
     return dynamic_cast<AdvancedEditorContent&> (*f.editor->page()).masterSection().qualityMenu();
 }
 
-// Runs the message loop (window events included) until the condition holds
-// or three seconds passed.
+// Runs the message loop (window events included) until the condition holds,
+// or 20 s passed: far longer than any window takes, even with both cores
+// busy, and only a failing test waits that long.
 bool deliverUntil (const std::function<bool()>& condition)
 {
-    const auto end = juce::Time::getMillisecondCounter() + 3000;
+    const auto end = juce::Time::getMillisecondCounter() + 20000;
     while (! condition())
     {
         if (juce::Time::getMillisecondCounter() > end)

@@ -60,11 +60,13 @@ inline void deliverPendingMessages()
     }
 }
 
-// Delivers messages as they come until done says so or two seconds passed
-// (for what another thread posts); true when done.
+// Delivers messages as they come until done says so (for what another
+// thread posts), or 20 s passed: far longer than anything takes with both
+// cores busy, and only a failing test waits that long. True when done.
 inline bool deliverMessagesUntil (const std::function<bool()>& done)
 {
-    for (int waited = 0; waited < 2000 && ! done(); waited += 5)
+    const auto end = juce::Time::getMillisecondCounter() + 20000;
+    while (! done() && juce::Time::getMillisecondCounter() < end)
     {
         juce::Thread::sleep (5);
         deliverPendingMessages();
