@@ -66,6 +66,16 @@ public:
         return &undoSide.back();
     }
 
+    // Lets go of the oldest step (when what the steps share is counted
+    // beside them and the whole passes a bound).
+    void dropOldest()
+    {
+        if (undoSide.empty())
+            return;
+        used -= undoSide.front().bytes();
+        undoSide.pop_front();
+    }
+
     void clear()
     {
         undoSide.clear();

@@ -242,8 +242,24 @@ void PresetManager::adoptUserScan (UserPresetScan scan)
 
 void PresetManager::madeCurrent (const juce::String& name)
 {
-    currentName = name;
-    notify ([this] (Listener& l) { l.currentPresetChanged (currentName); });
+    nameCurrent (name);
+}
+
+juce::String PresetManager::getCurrentPresetName() const
+{
+    const juce::ScopedLock held (currentNameLock);
+    return currentName;
+}
+
+// A host may restore a project (which names its preset) from its own thread
+// while the editor reads the name.
+void PresetManager::nameCurrent (const juce::String& name)
+{
+    {
+        const juce::ScopedLock held (currentNameLock);
+        currentName = name;
+    }
+    notify ([name] (Listener& l) { l.currentPresetChanged (name); });
 }
 
 juce::File PresetManager::userPresetFile (const juce::String& name, PresetScope scope)
@@ -279,8 +295,7 @@ void PresetManager::loadPreset (const PresetDocument& document)
             }
     }
 
-    currentName = document.name;
-    notify ([this] (Listener& l) { l.currentPresetChanged (currentName); });
+    nameCurrent (document.name);
     notify ([&document] (Listener& l) { l.presetLoaded (static_cast<int> (document.scope)); });
 }
 
@@ -309,8 +324,7 @@ juce::String PresetManager::takeLoadWarnings()
 
 void PresetManager::setCurrentPresetName (const juce::String& name)
 {
-    currentName = name.isEmpty() ? juce::String ("Init") : name;
-    notify ([this] (Listener& l) { l.currentPresetChanged (currentName); });
+    nameCurrent (name.isEmpty() ? juce::String ("Init") : name);
 }
 
 const PresetDocument* PresetManager::findUserPreset (const juce::String& name) const

@@ -101,7 +101,7 @@ public:
     const PresetDocument* documentBeingLoaded() const noexcept { return loading; }
 
     void setCurrentPresetName (const juce::String& name);
-    const juce::String& getCurrentPresetName() const noexcept { return currentName; }
+    juce::String getCurrentPresetName() const;
 
     void setPendingSimpleMeta (const SimpleMeta& meta);
     void clearPendingSimpleMeta() noexcept { pendingSimpleMetaSet = false; }
@@ -134,6 +134,8 @@ private:
     UserFolderSignature userSignature;
     std::unique_ptr<UserPresetFolderReader> firstRead;
     std::unique_ptr<UserPresetFolderWatcher> watcher;
+    void nameCurrent (const juce::String& name);
+    mutable juce::CriticalSection currentNameLock;
     juce::String currentName { "Init" };
     SimpleMeta pendingSimpleMeta;
     bool pendingSimpleMetaSet = false;

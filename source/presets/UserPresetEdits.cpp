@@ -70,7 +70,7 @@ juce::Result PresetManager::renameUserPreset (const juce::String& name, const ju
         if (entry.file == oldFile)
             entry = std::move (renamed);
     userFolderEdited();
-    if (currentName == oldName)
+    if (getCurrentPresetName() == oldName)
         madeCurrent (wanted);
     return juce::Result::ok();
 }

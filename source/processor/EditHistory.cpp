@@ -24,12 +24,22 @@ bool sameChoices (const std::shared_ptr<const PageChoices>& a, const std::shared
 {
     return a == b || (a != nullptr && b != nullptr && a->sameAs (*b));
 }
+
+bool sameTuning (const std::shared_ptr<const TuningFiles>& a, const std::shared_ptr<const TuningFiles>& b)
+{
+    return a == b || (a != nullptr && b != nullptr && *a == *b);
+}
+
+std::size_t textBytes (const TuningFiles& files)
+{
+    return files.scaleText.size() + files.scaleName.size() + files.keymapText.size() + files.keymapName.size();
+}
 } // namespace
 
 bool SoundSnapshot::operator== (const SoundSnapshot& other) const
 {
     return values == other.values && wavetables == other.wavetables && wavetableContent == other.wavetableContent && mpe == other.mpe
-           && presetName == other.presetName && quality == other.quality && tuning == other.tuning && sameChoices (pageChoices, other.pageChoices)
+           && presetName == other.presetName && quality == other.quality && sameTuning (tuning, other.tuning) && sameChoices (pageChoices, other.pageChoices)
            && morphPosition == other.morphPosition
            && sameRoutings (routings, other.routings);
 }
@@ -37,7 +47,6 @@ bool SoundSnapshot::operator== (const SoundSnapshot& other) const
 std::size_t SoundSnapshot::bytes() const noexcept
 {
     return sizeof (*this) + routings.size() * sizeof (ModRouting) + wavetables[0].size() + wavetables[1].size() + presetName.size()
-           + tuning.scaleText.size() + tuning.scaleName.size() + tuning.keymapText.size() + tuning.keymapName.size()
            + (pageChoices != nullptr ? pageChoices->bytes() : 0);
 }
 
@@ -123,8 +132,8 @@ void EditHistory::apply (const SoundSnapshot& from, const SoundSnapshot& to)
         target.engine.setMpeEnabled (to.mpe);
     if (to.quality != from.quality)
         target.setQuality (to.quality);
-    if (to.tuning != from.tuning && target.setTuning)
-        target.setTuning (to.tuning);
+    if (! sameTuning (to.tuning, from.tuning) && target.setTuning)
+        target.setTuning (to.tuning != nullptr ? *to.tuning : TuningFiles {});
     if (to.presetName != from.presetName)
         target.presets.setCurrentPresetName (juce::String (to.presetName));
     if (restorePageChoices && to.pageChoices != nullptr && ! sameChoices (to.pageChoices, from.pageChoices))
@@ -196,7 +205,7 @@ void EditHistory::endEdit()
     if (after == before)
         return forgetUnusedTables();
     steps.push (editName.toStdString(), std::move (before), std::move (after));
-    forgetUnusedTables();
+    keepWithinBytes();
     if (onChange)
         onChange();
 }
@@ -207,6 +216,33 @@ void EditHistory::forgetUnusedTables()
     steps.forEachState ([&named] (const SoundSnapshot& kept) { named.insert (kept.wavetableContent.begin(), kept.wavetableContent.end()); });
     for (auto kept = userTables.begin(); kept != userTables.end();)
         kept = named.count (kept->first) > 0 ? std::next (kept) : userTables.erase (kept);
+}
+
+std::size_t EditHistory::sharedBytes() const
+{
+    std::set<const TuningFiles*> tunings;
+    std::size_t shared = 0;
+    steps.forEachState ([&] (const SoundSnapshot& kept)
+    {
+        if (kept.tuning != nullptr && tunings.insert (kept.tuning.get()).second)
+            shared += sizeof (TuningFiles) + textBytes (*kept.tuning);
+    });
+    for (const auto& [hash, cycles] : userTables)
+        for (const auto& frame : cycles->frames)
+            shared += frame.size() * sizeof (float);
+    return shared;
+}
+
+std::size_t EditHistory::bytesUsed() const { return steps.bytesUsed() + sharedBytes(); }
+
+void EditHistory::keepWithinBytes()
+{
+    forgetUnusedTables();
+    while (steps.undoCount() > 1 && bytesUsed() > kMaxBytes)
+    {
+        steps.dropOldest();
+        forgetUnusedTables();
+    }
 }
 
 bool EditHistory::undo() { return step (true); }

@@ -47,12 +47,15 @@ struct SoundSnapshot
     bool mpe = false;
     std::string presetName;
     RenderQuality quality = RenderQuality::Normal;
-    TuningFiles tuning;
+    // Shared between the steps while it is the same (null: 12-TET).
+    std::shared_ptr<const TuningFiles> tuning;
     std::shared_ptr<const PageChoices> pageChoices;
     float morphPosition = 0.0f;
 
     bool operator== (const SoundSnapshot&) const;
     bool operator!= (const SoundSnapshot& other) const { return ! (*this == other); }
+    // Its own bytes; what it shares with other steps (the tuning's texts, a
+    // user table's cycles) the history counts once.
     std::size_t bytes() const noexcept;
 };
 
@@ -73,14 +76,16 @@ public:
         PresetManager& presets;
         std::function<RenderQuality()> quality;
         std::function<void (RenderQuality)> setQuality;
-        std::function<TuningFiles()> tuning;
+        std::function<std::shared_ptr<const TuningFiles>()> tuning;
         std::function<void (const TuningFiles&)> setTuning;
         // The morph bar's blend (its slider follows undo).
         std::function<float()> morphPosition;
         std::function<void (float)> setMorphPosition;
     };
 
-    // At least 200 steps fit: the bounds are far above what 200 take.
+    // At least 200 steps fit: the bounds are far above what 200 take. The
+    // bytes count everything the steps keep: their own, and once each what
+    // they share (tuning texts, user tables' cycles).
     static constexpr std::size_t kMaxSteps = 1000, kMaxBytes = 8u << 20;
 
     explicit EditHistory (Target target);
@@ -105,7 +110,7 @@ public:
     std::size_t keptUserTables() const noexcept { return userTables.size(); }
     juce::String nextUndoName() const;
     juce::String nextRedoName() const;
-    std::size_t bytesUsed() const noexcept { return steps.bytesUsed(); }
+    std::size_t bytesUsed() const;
     std::size_t undoCount() const noexcept { return steps.undoCount(); }
 
     // The S!MPLE page, while it is open, says what it shows chosen and
@@ -138,6 +143,10 @@ private:
     // Drops the cycles no step names any more (the steps that did fell off
     // the end, or a new edit cleared the redo side).
     void forgetUnusedTables();
+    // What the steps share, counted once.
+    std::size_t sharedBytes() const;
+    // Lets go of the oldest steps while everything kept passes the bound.
+    void keepWithinBytes();
     void parameterValueChanged (int, float) override {}
     void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
 

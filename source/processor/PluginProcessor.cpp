@@ -52,7 +52,7 @@ PlumoraAudioProcessor::PlumoraAudioProcessor()
           plumora::PresetManager::UserFolderRead::inBackground)),
       history (std::make_unique<plumora::EditHistory> (plumora::EditHistory::Target {
           parameterTree, *synthEngine, *presetManager, [this] { return quality(); },
-          [this] (plumora::RenderQuality newQuality) { setQuality (newQuality); }, [this] { return tuningSetting->files(); },
+          [this] (plumora::RenderQuality newQuality) { setQuality (newQuality); }, [this] { return tuningSetting->sharedFiles(); },
           [this] (const plumora::TuningFiles& files) { tuningSetting->apply (files); }, [this] { return shownChoices.morph().position; },
           [this] (float position) { shownChoices.setMorphPosition (position); } })),
       learnedControllers (std::make_unique<plumora::MidiLearn> (parameterTree, *synthEngine)),

@@ -54,6 +54,12 @@ TuningFiles TuningSetting::files() const
     return current;
 }
 
+std::shared_ptr<const TuningFiles> TuningSetting::sharedFiles() const
+{
+    const std::lock_guard<std::mutex> held (lock);
+    return currentShared;
+}
+
 std::string TuningSetting::displayName() const
 {
     const std::lock_guard<std::mutex> held (lock);
@@ -74,6 +80,7 @@ void TuningSetting::applyLocked (const TuningFiles& files, SharedTuning built)
 {
     engine.setTuning (std::move (built));
     current = files;
+    currentShared = files.isStandard() ? nullptr : std::make_shared<const TuningFiles> (files);
     keptUnread = {};
     changes.fetch_add (1, std::memory_order_relaxed);
 }

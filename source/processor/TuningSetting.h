@@ -5,6 +5,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <atomic>
+#include <memory>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -27,6 +28,9 @@ public:
     explicit TuningSetting (SynthEngine& engine);
 
     TuningFiles files() const;
+    // The same, shared: unchanged between two changes, so the undo steps
+    // that keep it keep one copy of its texts. Null for 12-TET.
+    std::shared_ptr<const TuningFiles> sharedFiles() const;
     std::string displayName() const;
 
     // Builds the tuning and hands it to the engine; notes started afterwards
@@ -59,6 +63,7 @@ private:
     SynthEngine& engine;
     mutable std::mutex lock;
     TuningFiles current;
+    std::shared_ptr<const TuningFiles> currentShared;
     TuningFiles keptUnread; // a project's tuning that does not read
     std::string notice;
     std::atomic<std::uint32_t> changes { 0 };

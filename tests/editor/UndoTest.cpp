@@ -5,6 +5,7 @@
 #include "EditorTestSupport.h"
 #include "SectionTestSupport.h"
 
+#include "dsp/UserWavetable.h"
 #include "editor/presets/PresetMorphBar.h"
 #include "editor/shell/PluginEditor.h"
 #include "editor/shell/SimpleEditorContent.h"
@@ -168,6 +169,36 @@ TEST_F (Undo, TheHistoryIsBounded)
     EXPECT_LE (history.bytesUsed(), EditHistory::kMaxBytes);
     for (int i = 0; i < 200; ++i)
         ASSERT_TRUE (history.undo()) << i;
+}
+
+// What the steps share is kept and counted once: a 100 KB scale leaves room
+// for 200 steps, and an imported table's cycles count in the bound.
+TEST_F (Undo, TheBoundCountsWhatStepsShareOnce)
+{
+    std::string scale = "! a large scale file\n";
+    while (scale.size() < 100000)
+        scale += "! comment line of a scale that explains itself at length\n";
+    scale += "19-EDO\n1\n63.157895\n";
+    {
+        const EditorContext::Edit edit (context, "Tuning");
+        ASSERT_EQ (processor.tuning().apply ({ scale, "large.scl", "", "" }), "");
+    }
+    for (int i = 0; i < 300; ++i)
+        context.setParameterValue (ParamID::filt_cutoff, 200.0f + static_cast<float> (i));
+    EXPECT_GE (history.undoCount(), 300u) << "the scale's texts are not copied into every step";
+    EXPECT_LT (history.bytesUsed(), 2u * scale.size() + 300u * 4096u);
+
+    const auto withoutTable = history.bytesUsed();
+    std::vector<std::vector<float>> frames (64, std::vector<float> (2048, 0.0f));
+    for (std::size_t f = 0; f < frames.size(); ++f)
+        for (std::size_t i = 0; i < 2048; ++i)
+            frames[f][i] = std::sin (6.2831853f * static_cast<float> (i) / 2048.0f * static_cast<float> (1 + f % 4));
+    {
+        const EditorContext::Edit edit (context, "Import");
+        processor.engine().setWavetable (1, UserWavetable::make (frames), "user:big");
+    }
+    EXPECT_GE (history.bytesUsed(), withoutTable + 64u * 2048u * sizeof (float)) << "the table's cycles are counted";
+    EXPECT_LE (history.bytesUsed(), EditHistory::kMaxBytes);
 }
 
 // The history lives in the processor: the window closed and opened again
