@@ -12,14 +12,6 @@ namespace plumora
 {
 namespace
 {
-bool sameRoutings (const std::vector<ModRouting>& a, const std::vector<ModRouting>& b)
-{
-    return std::equal (a.begin(), a.end(), b.begin(), b.end(), [] (const ModRouting& x, const ModRouting& y)
-    {
-        return x.source == y.source && x.target == y.target && x.depth == y.depth && x.scope == y.scope && x.audioRate == y.audioRate;
-    });
-}
-
 bool sameChoices (const std::shared_ptr<const PageChoices>& a, const std::shared_ptr<const PageChoices>& b)
 {
     return a == b || (a != nullptr && b != nullptr && a->sameAs (*b));
@@ -30,7 +22,7 @@ bool SoundSnapshot::operator== (const SoundSnapshot& other) const
 {
     return values == other.values && wavetables == other.wavetables && wavetableContent == other.wavetableContent && mpe == other.mpe
            && presetName == other.presetName && quality == other.quality && tuning == other.tuning && sameChoices (pageChoices, other.pageChoices)
-           && sameRoutings (routings, other.routings);
+           && routings == other.routings;
 }
 
 std::size_t SoundSnapshot::bytes() const noexcept
@@ -111,7 +103,7 @@ void EditHistory::apply (const SoundSnapshot& from, const SoundSnapshot& to)
                 parameter->setValueNotifyingHost (parameter->convertTo0to1 (to.values[row]));
                 parameter->endChangeGesture();
             }
-    if (! sameRoutings (to.routings, from.routings))
+    if (to.routings != from.routings)
         target.engine.modMatrix().replaceRoutings (to.routings);
     for (std::size_t slot = 0; slot < 2; ++slot)
         if (to.wavetables[slot] != from.wavetables[slot] || to.wavetableContent[slot] != from.wavetableContent[slot])
