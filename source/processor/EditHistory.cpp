@@ -169,6 +169,17 @@ void EditHistory::forgetUnusedTables()
         kept = named.count (kept->first) > 0 ? std::next (kept) : userTables.erase (kept);
 }
 
+void EditHistory::endEveryEdit()
+{
+    const auto& all = target.parameters.processor.getParameters();
+    for (std::size_t slot = 0; slot < gestureOpen.size(); ++slot)
+        if (gestureOpen[slot])
+            all[static_cast<int> (slot)]->endChangeGesture(); // its end closes its edit
+    std::fill (gestureOpen.begin(), gestureOpen.end(), false);
+    while (depth > 0)
+        endEdit();
+}
+
 bool EditHistory::undo() { return step (true); }
 bool EditHistory::redo() { return step (false); }
 

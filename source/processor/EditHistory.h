@@ -90,6 +90,12 @@ public:
     void endEdit();
     bool isEditing() const noexcept { return depth > 0; }
 
+    // Ends every open edit, as one step when it changed something, and
+    // every host gesture that opened one: what the window does when it
+    // closes, so an edit whose end was lost (a release the control never
+    // saw, a control gone mid-drag) never leaves undo refused for good.
+    void endEveryEdit();
+
     bool undo();
     bool redo();
     bool canUndo() const noexcept { return steps.canUndo(); }

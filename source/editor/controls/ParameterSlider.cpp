@@ -2,6 +2,8 @@
 
 #include "editor/look/Palette.h"
 
+#include <utility>
+
 namespace plumora
 {
 
@@ -67,7 +69,8 @@ void ParameterSlider::mouseDown (const juce::MouseEvent& e)
         return;
     }
     pressCancelledLearn = learn.cancelOnPress();
-    if (! pressCancelledLearn)
+    sliderPressed = ! pressCancelledLearn;
+    if (sliderPressed)
         juce::Slider::mouseDown (e);
 }
 
@@ -79,11 +82,8 @@ void ParameterSlider::mouseDrag (const juce::MouseEvent& e)
 
 void ParameterSlider::mouseUp (const juce::MouseEvent& e)
 {
-    if (e.mods.isPopupMenu())
-        return;
-    if (pressCancelledLearn)
-        pressCancelledLearn = false;
-    else
+    pressCancelledLearn = false;
+    if (std::exchange (sliderPressed, false))
         juce::Slider::mouseUp (e);
 }
 

@@ -39,6 +39,8 @@ private:
     std::unique_ptr<juce::SliderParameterAttachment> attachment;
     MidiLearnItems learn;
     bool pressCancelledLearn = false;
+    // A press handed to the slider: its release goes there too (see PlumKnob).
+    bool sliderPressed = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterSlider)
 };

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace plumora
 {
@@ -53,6 +54,8 @@ public:
     juce::TextEditor* inlineEditor() const noexcept { return editor.get(); }
     // The dial's outer ring, in pixels across.
     float dialDiameter() const noexcept;
+    // The top of the modulation ring, where an Alt-drag takes the depth.
+    juce::Point<float> modulationRingTop() const noexcept;
     juce::Rectangle<int> inlineEditorBounds() const noexcept;
 
     // The right-click menu, built from the routing list with the MIDI learn
@@ -116,9 +119,15 @@ private:
     // A drag that Shift made fine stays relative until the button is up, so
     // letting go of Shift never jumps the value.
     bool fineDragLatched = false;
-    // Alt pressed on the ring: the drag changes the strongest routing's depth.
+    // A press handed to the slider: its release goes there too, whatever
+    // buttons it names (a right press during a left drag makes the one
+    // release name the right button).
+    bool sliderPressed = false;
+    // Alt pressed on the ring: the drag changes the strongest routing's
+    // depth, one edit until the release (or the knob goes).
     int depthDragRouting = -1;
     float depthDragStart = 0.0f;
+    std::optional<EditorContext::Edit> depthDrag;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlumKnob)
 };

@@ -34,9 +34,17 @@ PresetMorphBar::PresetMorphBar (EditorContext& editorContext) : context (editorC
     morph.setColour (juce::Slider::textBoxOutlineColourId, palette::invisible);
     morph.onValueChange = [this] { morphTo (morph.getValue()); };
     // A drag of the blend is one undoable step.
-    morph.onDragStart = [this] { context.beginEdit ("Morph"); };
-    morph.onDragEnd = [this] { context.endEdit(); };
+    morph.onDragStart = [this] { drag.emplace (context, "Morph"); };
+    morph.onDragEnd = [this] { drag.reset(); };
     addAndMakeVisible (morph);
+}
+
+// The slider ends its drag as it goes, after this bar's own part is gone.
+PresetMorphBar::~PresetMorphBar()
+{
+    morph.onDragStart = nullptr;
+    morph.onDragEnd = nullptr;
+    drag.reset();
 }
 
 // The sound as the host parameters hold it: what the user set.

@@ -16,6 +16,7 @@ class PresetMorphBar : public juce::Component
 {
 public:
     explicit PresetMorphBar (EditorContext& context);
+    ~PresetMorphBar() override;
 
     juce::TextButton& saveAButton() noexcept { return saveA; }
     juce::TextButton& saveBButton() noexcept { return saveB; }
@@ -34,6 +35,8 @@ private:
     juce::TextButton saveA { "Save A" }, saveB { "Save B" };
     juce::Slider morph { juce::Slider::LinearHorizontal, juce::Slider::TextBoxRight };
     std::optional<ParameterValues> stateA, stateB;
+    // A drag of the blend: one edit until the release (or the bar goes).
+    std::optional<EditorContext::Edit> drag;
 };
 
 } // namespace plumora

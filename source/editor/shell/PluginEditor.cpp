@@ -123,6 +123,9 @@ PlumoraAudioProcessorEditor::~PlumoraAudioProcessorEditor()
     removeMouseListener (&keysOnPress);
     stopTimer();
     content.reset();
+    // What the page's controls left open (each ends its own as it goes):
+    // a lost release must not leave undo refused once the window is gone.
+    context.endEveryEdit();
     setLookAndFeel (nullptr);
 }
 
