@@ -7,6 +7,7 @@
 #include "presets/PresetManager.h"
 
 #include <set>
+#include <utility>
 
 namespace plumora
 {
@@ -169,8 +170,32 @@ void EditHistory::forgetUnusedTables()
         kept = named.count (kept->first) > 0 ? std::next (kept) : userTables.erase (kept);
 }
 
+void EditHistory::setLingeringEdit (const void* owner, std::function<void()> end)
+{
+    if (owner != lingeringOwner)
+        endLingeringEdit();
+    lingeringOwner = owner;
+    endLingering = std::move (end);
+}
+
+void EditHistory::forgetLingeringEdit (const void* owner) noexcept
+{
+    if (owner != lingeringOwner)
+        return;
+    lingeringOwner = nullptr;
+    endLingering = nullptr;
+}
+
+void EditHistory::endLingeringEdit()
+{
+    lingeringOwner = nullptr;
+    if (auto end = std::exchange (endLingering, nullptr))
+        end();
+}
+
 void EditHistory::endEveryEdit()
 {
+    endLingeringEdit();
     const auto& all = target.parameters.processor.getParameters();
     for (std::size_t slot = 0; slot < gestureOpen.size(); ++slot)
         if (gestureOpen[slot])
@@ -183,8 +208,10 @@ void EditHistory::endEveryEdit()
 bool EditHistory::undo() { return step (true); }
 bool EditHistory::redo() { return step (false); }
 
+// A lingering run is finished by the undo: it is what the user undoes.
 bool EditHistory::step (bool back)
 {
+    endLingeringEdit();
     if (depth > 0)
         return false;
     const auto* taken = back ? steps.undo() : steps.redo();

@@ -1,5 +1,7 @@
-// An edit whose end never comes (the window closed mid-drag) leaves no
-// gesture open and undo working.
+// Every way the PRO page changes a value is one host gesture around the
+// change and one undo step: a typed value, an arrow key, a run of wheel
+// notches. And an edit whose end never comes (the window closed mid-drag)
+// leaves no gesture open and undo working.
 
 #include "EditorTestSupport.h"
 #include "GestureRecorder.h"
@@ -52,7 +54,182 @@ juce::MouseEvent pointerAt (juce::Component& component, juce::Point<float> at, j
 }
 
 const juce::ModifierKeys leftButton = juce::ModifierKeys::leftButtonModifier;
+
+struct ProPageEdits : testing::Test
+{
+    test::EditorFixture f { 0 };
+    EditorContext context { f.processor };
+    EditHistory& history = f.processor.editHistory();
+    std::unique_ptr<test::GestureRecorder> heard;
+
+    ProPageEdits()
+    {
+        f.editor->setBounds (0, 0, 1200, 860);
+        f.processor.presets().loadPresetByName ("Init");
+    }
+
+    PlumKnob& knob (ParamID id)
+    {
+        auto* found = findIn<PlumKnob> (*f.editor, [id] (PlumKnob& k) { return k.paramId == id; });
+        EXPECT_NE (found, nullptr) << parameterSpec (id).name;
+        return *found;
+    }
+
+    template <typename Part>
+    Part& part()
+    {
+        auto* found = findIn<Part> (*f.editor);
+        EXPECT_NE (found, nullptr);
+        return *found;
+    }
+
+    void listen() { heard = std::make_unique<test::GestureRecorder> (f.processor); }
+    bool settled() { return deliverUntil ([this] { return ! history.isEditing(); }); }
+};
 } // namespace
+
+TEST_F (ProPageEdits, EveryWayOfTypingOrSteppingAValueIsOneGestureAndOneStep)
+{
+    context.addRouting (ModSourceID::lfo1, ParamID::filt_cutoff, 0.5f, ModScope::global);
+    // The first LFO1 to Filter Cutoff routing: the one the matrix's cell shows.
+    const auto lfoToCutoff = [this]
+    {
+        const auto& all = context.routings();
+        const auto found = std::find_if (all.begin(), all.end(), [] (const ModRouting& r)
+                                         { return r.source == ModSourceID::lfo1 && r.target == index (ParamID::filt_cutoff); });
+        return static_cast<std::size_t> (found - all.begin());
+    };
+    const auto cutoffDepth = [this, lfoToCutoff] { return context.routings()[lfoToCutoff()].depth; };
+    const auto valueOf = [this] (ParamID id) { return [this, id] { return context.parameterValue (id); }; };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+        std::function<float()> read;
+        Touches touches; // what the host hears
+        juce::String stepName;
+    };
+    const std::vector<Case> cases {
+        { "a value typed in a knob's box", [this]
+          {
+              knob (ParamID::amp_attack).showValueEditor();
+              knob (ParamID::amp_attack).inlineEditor()->setText ("250 ms");
+              knob (ParamID::amp_attack).inlineEditor()->onReturnKey();
+          },
+          valueOf (ParamID::amp_attack), { "begin Attack", "value Attack", "end Attack" }, "Attack" },
+        { "an arrow key on a focused knob", [this] { knob (ParamID::filt_reso).keyPressed (juce::KeyPress (juce::KeyPress::upKey)); },
+          valueOf (ParamID::filt_reso), { "begin Filter Reso", "value Filter Reso", "end Filter Reso" }, "Filter Reso" },
+        { "arrow keys held on the table position", [this]
+          {
+              auto& slider = *findIn<ParameterSlider> (*f.editor);
+              for (int key = 0; key < 4; ++key)
+                  slider.keyPressed (juce::KeyPress (juce::KeyPress::upKey));
+          },
+          valueOf (ParamID::osc1_wt_pos), { "begin Osc1 WT Pos", "value Osc1 WT Pos", "end Osc1 WT Pos" }, "Osc1 WT Pos" },
+        { "a depth typed in the matrix", [this]
+          {
+              auto& grid = part<ModMatrixGrid>();
+              const auto cell = grid.geometry().cellBounds (0, 10).getCentre().toFloat(); // LFO1 to Filter Cutoff
+              grid.mouseDoubleClick (pointerAt (grid, cell, cell, leftButton));
+              ASSERT_NE (grid.depthEditor(), nullptr);
+              grid.depthEditor()->setText ("-0.4");
+              grid.depthEditor()->onReturnKey();
+          },
+          cutoffDepth, {}, "Modulation Depth" },
+        { "a depth typed from a knob's menu", [this, lfoToCutoff]
+          {
+              auto& cutoff = knob (ParamID::filt_cutoff);
+              cutoff.handleMenuChoice (PlumKnob::depthItem (lfoToCutoff()));
+              ASSERT_NE (cutoff.inlineEditor(), nullptr);
+              cutoff.inlineEditor()->setText ("0.8");
+              cutoff.inlineEditor()->onReturnKey();
+          },
+          cutoffDepth, {}, "Modulation Depth" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto steps = history.undoCount();
+        const float before = c.read();
+        listen();
+        c.act();
+        ASSERT_TRUE (settled()) << "the edit stayed open";
+        EXPECT_NE (c.read(), before) << "nothing changed";
+        EXPECT_EQ (heard->touches(), c.touches);
+        EXPECT_EQ (history.undoCount(), steps + 1);
+        EXPECT_EQ (history.nextUndoName(), c.stepName);
+        ASSERT_TRUE (history.undo());
+        EXPECT_NEAR (c.read(), before, 1.0e-4f * std::max (1.0f, std::abs (before)));
+        ASSERT_TRUE (history.redo());
+    }
+}
+
+namespace
+{
+// One notch of a mouse wheel (down: the value goes down), each at its own
+// time as a real wheel's are.
+void wheelNotch (juce::Slider& slider, int notch)
+{
+    static auto time = juce::Time::getCurrentTime();
+    time = time + juce::RelativeTime::milliseconds (10 + notch);
+    const auto at = slider.getLocalBounds().getCentre().toFloat();
+    const juce::MouseEvent event (juce::Desktop::getInstance().getMainMouseSource(), at, {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                                  &slider, &slider, time, at, time, 0, false);
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = -50.0f / 256.0f; // what X's wheel button gives
+    slider.mouseWheelMove (event, wheel);
+}
+} // namespace
+
+// A run of notches is one gesture and one step; a pause ends the run, so
+// two runs are two. Undo in a run ends it and undoes it; a notch on
+// another knob ends it too.
+TEST_F (ProPageEdits, WheelNotchesInARunAreOneStepAndOneGesture)
+{
+    auto& cutoff = knob (ParamID::filt_cutoff);
+    auto& reso = knob (ParamID::filt_reso);
+    const auto value = [this] { return context.parameterValue (ParamID::filt_cutoff); };
+    const float start = value();
+    const auto steps = history.undoCount();
+    listen();
+    for (int notch = 0; notch < 5; ++notch)
+        wheelNotch (cutoff, notch);
+    EXPECT_TRUE (cutoff.parameterBinding()->isRunOpen());
+    ASSERT_TRUE (settled()) << "the run never ended";
+    const float afterFirstRun = value();
+    EXPECT_LT (afterFirstRun, start);
+    EXPECT_EQ (heard->touches(), (Touches { "begin Filter Cutoff", "value Filter Cutoff", "end Filter Cutoff" }));
+    EXPECT_EQ (history.undoCount(), steps + 1);
+
+    for (int notch = 0; notch < 5; ++notch)
+        wheelNotch (cutoff, notch);
+    ASSERT_TRUE (settled());
+    EXPECT_EQ (heard->touches().size(), 6u) << "a second run, a second gesture";
+    EXPECT_EQ (history.undoCount(), steps + 2);
+    ASSERT_TRUE (history.undo());
+    EXPECT_FLOAT_EQ (value(), afterFirstRun);
+    ASSERT_TRUE (history.undo());
+    EXPECT_FLOAT_EQ (value(), start);
+
+    // Ctrl+Z while a run is open: the run ends and is what goes.
+    listen();
+    for (int notch = 0; notch < 3; ++notch)
+        wheelNotch (cutoff, notch);
+    ASSERT_TRUE (f.editor->keyPressed (juce::KeyPress ('z', juce::ModifierKeys::commandModifier, 0)));
+    EXPECT_FLOAT_EQ (value(), start);
+    EXPECT_FALSE (history.isEditing());
+    EXPECT_EQ (heard->openGestures(), 0);
+
+    // A notch on another knob ends the run of the first: two steps.
+    const auto stepsBefore = history.undoCount();
+    wheelNotch (cutoff, 0);
+    wheelNotch (reso, 1);
+    EXPECT_FALSE (cutoff.parameterBinding()->isRunOpen());
+    EXPECT_TRUE (reso.parameterBinding()->isRunOpen());
+    ASSERT_TRUE (settled());
+    EXPECT_EQ (history.undoCount(), stepsBefore + 2);
+    EXPECT_EQ (history.nextUndoName(), "Filter Reso");
+}
 
 // The window closed in the middle of a drag: the host hears the end of the
 // touch, and the history takes the drag as a step and goes on recording.

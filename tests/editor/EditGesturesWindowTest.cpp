@@ -1,5 +1,5 @@
 // The PRO page in a real window with the pointer of a private X display:
-// what a hand does with the buttons reaches the host as
+// what a hand does with the buttons and the wheel reaches the host as
 // whole gestures and the history as whole steps.
 
 #include "EditorTestSupport.h"
@@ -97,4 +97,31 @@ TEST_F (KnobInAWindow, ARightPressDuringADragEndsWithTheDrag)
         ASSERT_TRUE (history().undo()) << "undo refused";
         EXPECT_NEAR (cutoffValue(), before, 0.01f);
     }
+}
+
+// Wheel notches from the X server's wheel buttons: a run is one gesture
+// and one step; after the run's pause a second run is a second.
+TEST_F (KnobInAWindow, AWheelRunIsOneGestureAndOneStep)
+{
+    test::GestureRecorder heard (f->processor);
+    const auto steps = history().undoCount();
+    const float before = cutoffValue();
+    std::vector<float> afterRuns;
+    for (int run = 0; run < 2; ++run)
+    {
+        for (int notch = 0; notch < 5; ++notch)
+            ASSERT_EQ (test::xserver::click (window, knobCentre.x, knobCentre.y, 5, 1), ""); // the wheel turned down
+        const auto ended = [&] { return std::count (heard.events.begin(), heard.events.end(), "end Filter Cutoff"); };
+        ASSERT_TRUE (deliverUntil ([&] { return ended() == run + 1 && ! cutoff->parameterBinding()->isRunOpen(); })) << "the run never ended";
+        afterRuns.push_back (cutoffValue());
+    }
+    EXPECT_LT (afterRuns[0], before);
+    EXPECT_LT (afterRuns[1], afterRuns[0]);
+    const std::vector<std::string> oneTouch { "begin Filter Cutoff", "value Filter Cutoff", "end Filter Cutoff" };
+    auto twoTouches = oneTouch;
+    twoTouches.insert (twoTouches.end(), oneTouch.begin(), oneTouch.end());
+    EXPECT_EQ (heard.touches(), twoTouches);
+    EXPECT_EQ (history().undoCount(), steps + 2);
+    ASSERT_TRUE (history().undo());
+    EXPECT_FLOAT_EQ (cutoffValue(), afterRuns[0]);
 }

@@ -13,14 +13,14 @@ ParameterSlider::ParameterSlider (EditorContext& editorContext, ParamID paramete
     bindTo (parameter);
 }
 
-ParameterSlider::~ParameterSlider() { attachment.reset(); }
+ParameterSlider::~ParameterSlider() { binding.reset(); }
 
 void ParameterSlider::bindTo (ParamID parameter)
 {
-    attachment.reset();
+    binding.reset();
     learn.setParameter (parameter);
-    if (auto* target = context.parameter (parameter))
-        attachment = std::make_unique<juce::SliderParameterAttachment> (*target, *this, context.parameters().undoManager);
+    if (context.parameter (parameter) != nullptr)
+        binding = std::make_unique<SliderParameterBinding> (context, parameter, *this);
     setTitle (parameterSpec (parameter).name);
     repaint();
 }
@@ -85,6 +85,24 @@ void ParameterSlider::mouseUp (const juce::MouseEvent& e)
     pressCancelledLearn = false;
     if (std::exchange (sliderPressed, false))
         juce::Slider::mouseUp (e);
+}
+
+void ParameterSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (binding == nullptr || e.mods.isAnyMouseButtonDown())
+        return juce::Slider::mouseWheelMove (e, wheel);
+    binding->stepInRun ([&]
+    {
+        juce::Slider::mouseWheelMove (e, wheel);
+        return true;
+    });
+}
+
+bool ParameterSlider::keyPressed (const juce::KeyPress& key)
+{
+    if (binding == nullptr || ! SliderParameterBinding::stepsValue (key))
+        return juce::Slider::keyPressed (key);
+    return binding->stepInRun ([&] { return juce::Slider::keyPressed (key); });
 }
 
 } // namespace plumora

@@ -58,16 +58,16 @@ PlumKnob::~PlumKnob()
 {
     editor.close();
     depthDrag.reset();
-    attachment.reset();
+    binding.reset();
 }
 
 void PlumKnob::attachToParameter()
 {
-    attachment.reset();
+    binding.reset();
     auto* parameter = context.parameter (paramId);
     if (parameter == nullptr)
         return;
-    attachment = std::make_unique<juce::SliderParameterAttachment> (*parameter, *this, context.parameters().undoManager);
+    binding = std::make_unique<SliderParameterBinding> (context, paramId, *this);
     setDoubleClickReturnValue (false, 0.0); // a double-click opens the value editor
     if (turnsLogarithmically (parameterSpec (paramId)))
     {
@@ -279,6 +279,24 @@ void PlumKnob::mouseUp (const juce::MouseEvent& e)
 }
 
 void PlumKnob::mouseDoubleClick (const juce::MouseEvent&) { showValueEditor(); }
+
+void PlumKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (binding == nullptr || e.mods.isAnyMouseButtonDown())
+        return juce::Slider::mouseWheelMove (e, wheel);
+    binding->stepInRun ([&]
+    {
+        juce::Slider::mouseWheelMove (e, wheel);
+        return true;
+    });
+}
+
+bool PlumKnob::keyPressed (const juce::KeyPress& key)
+{
+    if (binding == nullptr || ! SliderParameterBinding::stepsValue (key))
+        return juce::Slider::keyPressed (key);
+    return binding->stepInRun ([&] { return juce::Slider::keyPressed (key); });
+}
 
 juce::String PlumKnob::getTooltip()
 {

@@ -2,6 +2,7 @@
 
 #include "InlineTextEditor.h"
 #include "MidiLearnItems.h"
+#include "SliderParameterBinding.h"
 #include "editor/shell/EditorContext.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -36,7 +37,8 @@ public:
     // Binds the knob to its host parameter (replacing an earlier binding);
     // a parameter the tree lacks leaves it unbound.
     void attachToParameter();
-    bool isAttached() const noexcept { return attachment != nullptr; }
+    bool isAttached() const noexcept { return binding != nullptr; }
+    SliderParameterBinding* parameterBinding() const noexcept { return binding.get(); }
 
     // The live modulation range in parameter units and the strongest
     // source; repaints only when it moved by more than 0.1 % of the range.
@@ -72,6 +74,8 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    bool keyPressed (const juce::KeyPress&) override;
 
     bool isInterestedInDragSource (const SourceDetails&) override;
     void itemDragEnter (const SourceDetails&) override;
@@ -104,7 +108,7 @@ private:
 
     EditorContext& context;
     juce::String name;
-    std::unique_ptr<juce::SliderParameterAttachment> attachment;
+    std::unique_ptr<SliderParameterBinding> binding;
     juce::Label nameLabel;
     InlineTextEditor editor;
     MidiLearnItems learn;
