@@ -164,6 +164,40 @@ TEST_F (ProPageEdits, EveryWayOfTypingOrSteppingAValueIsOneGestureAndOneStep)
     }
 }
 
+// The morph moves many parameters: the host hears each of them touched
+// once for a whole drag, and once for a value typed in its box.
+TEST_F (ProPageEdits, TheMorphTouchesEachParameterItMoves)
+{
+    auto& bar = part<PresetMorphBar>();
+    bar.saveAButton().onClick();
+    context.setParameterValue (ParamID::filt_cutoff, 300.0f);
+    context.setParameterValue (ParamID::filt_reso, 0.7f);
+    bar.saveBButton().onClick();
+    auto& slider = bar.slider();
+    slider.setValue (1.0, juce::dontSendNotification);
+    const auto steps = history.undoCount();
+    listen();
+    const juce::Point<float> from { 2.0f, static_cast<float> (slider.getHeight()) / 2.0f };
+    slider.mouseDown (pointerAt (slider, from, from, leftButton));
+    for (float moved = 5.0f; moved <= 60.0f; moved += 5.0f)
+        slider.mouseDrag (pointerAt (slider, from.translated (moved, 0.0f), from, leftButton));
+    slider.mouseUp (pointerAt (slider, from.translated (60.0f, 0.0f), from, leftButton));
+    EXPECT_GT (heard->count ("value Filter Reso"), 1u) << "the drag moved little";
+    EXPECT_EQ (heard->changesOutsideGestures(), Touches {});
+    for (const auto* name : { "Filter Cutoff", "Filter Reso" })
+        EXPECT_EQ (heard->count (std::string ("begin ") + name), 1u) << name;
+    EXPECT_EQ (heard->openGestures(), 0);
+    EXPECT_EQ (history.undoCount(), steps + 1);
+    EXPECT_EQ (history.nextUndoName(), "Morph");
+
+    listen();
+    slider.setValue (0.9, juce::sendNotificationSync); // typed in the box, or a screen reader's
+    EXPECT_EQ (heard->changesOutsideGestures(), Touches {});
+    EXPECT_EQ (heard->count ("begin Filter Cutoff"), 1u);
+    EXPECT_EQ (heard->openGestures(), 0);
+    EXPECT_EQ (history.undoCount(), steps + 2);
+}
+
 namespace
 {
 // One notch of a mouse wheel (down: the value goes down), each at its own

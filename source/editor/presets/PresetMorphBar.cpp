@@ -2,6 +2,8 @@
 
 #include "editor/look/Palette.h"
 
+#include <algorithm>
+
 namespace plumora
 {
 
@@ -35,7 +37,7 @@ PresetMorphBar::PresetMorphBar (EditorContext& editorContext) : context (editorC
     morph.onValueChange = [this] { morphTo (morph.getValue()); };
     // A drag of the blend is one undoable step.
     morph.onDragStart = [this] { drag.emplace (context, "Morph"); };
-    morph.onDragEnd = [this] { drag.reset(); };
+    morph.onDragEnd = [this] { endDrag(); };
     addAndMakeVisible (morph);
 }
 
@@ -44,6 +46,13 @@ PresetMorphBar::~PresetMorphBar()
 {
     morph.onDragStart = nullptr;
     morph.onDragEnd = nullptr;
+    endDrag();
+}
+
+// The touches end inside the drag's edit: one step.
+void PresetMorphBar::endDrag()
+{
+    dragTouches.clear();
     drag.reset();
 }
 
@@ -66,16 +75,27 @@ void PresetMorphBar::morphTo (double t)
     if (! stateA || ! stateB)
         return;
     const EditorContext::Edit edit (context, "Morph");
+    Touches thisChangeOnly;
+    auto& touches = drag ? dragTouches : thisChangeOnly;
+    const auto touch = [&] (ParamID id)
+    {
+        const bool touched = std::any_of (touches.begin(), touches.end(), [id] (const auto& open) { return open->parameter == id; });
+        if (! touched)
+            touches.push_back (std::make_unique<EditorContext::ParameterGesture> (context, id));
+    };
     for (int row = 0; row < kNumParameters; ++row)
     {
         const auto i = static_cast<std::size_t> (row);
         const float a = (*stateA)[i], b = (*stateB)[i];
-        if (auto* parameter = context.parameter (*paramIDFromIndex (row)))
+        const auto id = *paramIDFromIndex (row);
+        if (auto* parameter = context.parameter (id))
         {
             // The range snaps stepped parameters to their steps.
             const float normalised = parameter->convertTo0to1 (a + (b - a) * static_cast<float> (t));
-            if (normalised != parameter->getValue())
-                parameter->setValueNotifyingHost (normalised);
+            if (normalised == parameter->getValue())
+                continue;
+            touch (id);
+            parameter->setValueNotifyingHost (normalised);
         }
     }
 }

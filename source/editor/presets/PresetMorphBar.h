@@ -4,7 +4,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace plumora
 {
@@ -23,6 +25,8 @@ public:
     juce::Slider& slider() noexcept { return morph; }
 
     // Sets every parameter to A + (B - A) t; nothing until both are stored.
+    // Each parameter it changes is touched for the host (a change gesture)
+    // until the drag ends, or for this change alone outside a drag.
     void morphTo (double t);
 
     void paint (juce::Graphics&) override;
@@ -35,8 +39,12 @@ private:
     juce::TextButton saveA { "Save A" }, saveB { "Save B" };
     juce::Slider morph { juce::Slider::LinearHorizontal, juce::Slider::TextBoxRight };
     std::optional<ParameterValues> stateA, stateB;
-    // A drag of the blend: one edit until the release (or the bar goes).
+    // A drag of the blend: one edit until the release (or the bar goes),
+    // and the touches of the parameters it moved so far.
+    using Touches = std::vector<std::unique_ptr<EditorContext::ParameterGesture>>;
     std::optional<EditorContext::Edit> drag;
+    Touches dragTouches;
+    void endDrag();
 };
 
 } // namespace plumora
