@@ -32,6 +32,14 @@ struct ModRouting
     float depth = 0.0f;      // -1..1
     ModScope scope = ModScope::global;
     bool audioRate = false;
+
+    // Every field: undo, the S!MPLE page and the window's refresh all ask
+    // whether two routing lists are the same, and must agree.
+    friend bool operator== (const ModRouting& a, const ModRouting& b) noexcept
+    {
+        return a.source == b.source && a.target == b.target && a.depth == b.depth && a.scope == b.scope && a.audioRate == b.audioRate;
+    }
+    friend bool operator!= (const ModRouting& a, const ModRouting& b) noexcept { return ! (a == b); }
 };
 
 } // namespace plumora

@@ -7,19 +7,12 @@
 #include "presets/PresetManager.h"
 
 #include <set>
+#include <utility>
 
 namespace plumora
 {
 namespace
 {
-bool sameRoutings (const std::vector<ModRouting>& a, const std::vector<ModRouting>& b)
-{
-    return std::equal (a.begin(), a.end(), b.begin(), b.end(), [] (const ModRouting& x, const ModRouting& y)
-    {
-        return x.source == y.source && x.target == y.target && x.depth == y.depth && x.scope == y.scope && x.audioRate == y.audioRate;
-    });
-}
-
 bool sameChoices (const std::shared_ptr<const PageChoices>& a, const std::shared_ptr<const PageChoices>& b)
 {
     return a == b || (a != nullptr && b != nullptr && a->sameAs (*b));
@@ -41,7 +34,7 @@ bool SoundSnapshot::operator== (const SoundSnapshot& other) const
     return values == other.values && wavetables == other.wavetables && wavetableContent == other.wavetableContent && mpe == other.mpe
            && presetName == other.presetName && quality == other.quality && sameTuning (tuning, other.tuning) && sameChoices (pageChoices, other.pageChoices)
            && morphPosition == other.morphPosition
-           && sameRoutings (routings, other.routings);
+           && routings == other.routings;
 }
 
 std::size_t SoundSnapshot::bytes() const noexcept
@@ -123,7 +116,7 @@ void EditHistory::apply (const SoundSnapshot& from, const SoundSnapshot& to)
                 parameter->setValueNotifyingHost (parameter->convertTo0to1 (to.values[row]));
                 parameter->endChangeGesture();
             }
-    if (! sameRoutings (to.routings, from.routings))
+    if (to.routings != from.routings)
         target.engine.modMatrix().replaceRoutings (to.routings);
     for (std::size_t slot = 0; slot < 2; ++slot)
         if (to.wavetables[slot] != from.wavetables[slot] || to.wavetableContent[slot] != from.wavetableContent[slot])
@@ -245,12 +238,49 @@ void EditHistory::keepWithinBytes()
     }
 }
 
+void EditHistory::setLingeringEdit (const void* owner, std::function<void()> end)
+{
+    if (owner != lingeringOwner)
+        endLingeringEdit();
+    lingeringOwner = owner;
+    endLingering = std::move (end);
+}
+
+void EditHistory::forgetLingeringEdit (const void* owner) noexcept
+{
+    if (owner != lingeringOwner)
+        return;
+    lingeringOwner = nullptr;
+    endLingering = nullptr;
+}
+
+void EditHistory::endLingeringEdit()
+{
+    lingeringOwner = nullptr;
+    if (auto end = std::exchange (endLingering, nullptr))
+        end();
+}
+
+void EditHistory::endEveryEdit()
+{
+    endLingeringEdit();
+    const auto& all = target.parameters.processor.getParameters();
+    for (std::size_t slot = 0; slot < gestureOpen.size(); ++slot)
+        if (gestureOpen[slot])
+            all[static_cast<int> (slot)]->endChangeGesture(); // its end closes its edit
+    std::fill (gestureOpen.begin(), gestureOpen.end(), false);
+    while (depth > 0)
+        endEdit();
+}
+
 bool EditHistory::undo() { return step (true); }
 bool EditHistory::redo() { return step (false); }
 
+// A lingering run is finished by the undo: it is what the user undoes.
 bool EditHistory::step (bool back)
 {
     catchUpWithHost();
+    endLingeringEdit();
     if (depth > 0)
         return false;
     const auto* taken = back ? steps.undo() : steps.redo();

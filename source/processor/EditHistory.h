@@ -102,6 +102,20 @@ public:
     // While an undo or redo puts a step's state back.
     bool isApplyingStep() const noexcept { return restoring; }
 
+    // An edit left open for more of the same (a run of wheel notches or
+    // arrow keys on one control) is ended early by whoever opened it when
+    // undo, redo or another such run comes: end says how. One at a time;
+    // the owner forgets it when it ends the edit itself or goes.
+    void setLingeringEdit (const void* owner, std::function<void()> end);
+    void forgetLingeringEdit (const void* owner) noexcept;
+    void endLingeringEdit();
+
+    // Ends every open edit, as one step when it changed something, and
+    // every host gesture that opened one: what the window does when it
+    // closes, so an edit whose end was lost (a release the control never
+    // saw, a control gone mid-drag) never leaves undo refused for good.
+    void endEveryEdit();
+
     bool undo();
     bool redo();
     bool canUndo() const noexcept { return ! replacedByHost.load() && steps.canUndo(); }
@@ -156,6 +170,8 @@ private:
     UndoHistory<SoundSnapshot> steps { kMaxSteps, kMaxBytes };
     int depth = 0;
     std::atomic<bool> replacedByHost { false };
+    const void* lingeringOwner = nullptr;
+    std::function<void()> endLingering;
     juce::String editName;
     SoundSnapshot before;
     bool restoring = false;

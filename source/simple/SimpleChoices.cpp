@@ -6,18 +6,10 @@ namespace plumora
 {
 namespace
 {
-bool sameRoutings (const std::vector<ModRouting>& a, const std::vector<ModRouting>& b)
-{
-    return std::equal (a.begin(), a.end(), b.begin(), b.end(), [] (const ModRouting& x, const ModRouting& y)
-    {
-        return x.source == y.source && x.target == y.target && x.depth == y.depth && x.scope == y.scope && x.audioRate == y.audioRate;
-    });
-}
-
 // One hand-over for the whole edit, and none when it changed nothing.
 void publishIfChanged (ModMatrix& matrix, std::vector<ModRouting> routings)
 {
-    if (! sameRoutings (routings, matrix.routings()))
+    if (routings != matrix.routings())
         matrix.replaceRoutings (std::move (routings));
 }
 

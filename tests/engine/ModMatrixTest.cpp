@@ -237,3 +237,30 @@ TEST (ModulationStress, EverySourceOnEveryParameterStaysFinite)
             ASSERT_TRUE (std::isfinite (left[static_cast<std::size_t> (s)]) && std::abs (left[static_cast<std::size_t> (s)]) < 16.0f) << block;
     }
 }
+
+// Two routings are the same only when every field is: undo, the S!MPLE
+// page and the window's refresh all compare routing lists with this.
+TEST (ModRoutingEquality, EveryFieldCounts)
+{
+    const ModRouting base { ModSourceID::lfo1, index (ParamID::filt_cutoff), 0.5f, ModScope::global, false };
+    struct Case
+    {
+        const char* field;
+        void (*change) (ModRouting&);
+    };
+    const Case cases[] {
+        { "source", [] (ModRouting& r) { r.source = ModSourceID::lfo2; } },
+        { "target", [] (ModRouting& r) { r.target = index (ParamID::filt_reso); } },
+        { "depth", [] (ModRouting& r) { r.depth = -0.5f; } },
+        { "scope", [] (ModRouting& r) { r.scope = ModScope::per_voice; } },
+        { "audio rate", [] (ModRouting& r) { r.audioRate = true; } },
+    };
+    EXPECT_EQ (base, base);
+    for (const auto& c : cases)
+    {
+        auto other = base;
+        c.change (other);
+        EXPECT_NE (base, other) << c.field;
+        EXPECT_NE (std::vector<ModRouting> { base }, std::vector<ModRouting> { other }) << c.field;
+    }
+}

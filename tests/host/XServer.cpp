@@ -364,6 +364,29 @@ std::string drag (unsigned long window, int fromX, int fromY, int toX, int toY, 
     return {};
 }
 
+std::string moveTo (unsigned long window, int x, int y)
+{
+    std::string problem;
+    Display* display = inputConnection (problem);
+    if (display == nullptr)
+        return problem;
+    if (! movePointer (display, window, x, y))
+        return "no such window";
+    pause();
+    return {};
+}
+
+std::string setButton (unsigned long window, int x, int y, int button, bool down)
+{
+    if (auto problem = moveTo (window, x, y); ! problem.empty())
+        return problem;
+    Display* display = server->connection;
+    XTestFakeButtonEvent (display, static_cast<unsigned> (button), down ? True : False, CurrentTime);
+    XSync (display, False);
+    pause();
+    return {};
+}
+
 std::string typeText (const std::string& text)
 {
     std::string problem;

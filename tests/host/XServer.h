@@ -39,6 +39,10 @@ std::string click (unsigned long window, int x, int y);
 // A click with another button (3: the right one), or a double click (count 2).
 std::string click (unsigned long window, int x, int y, int button, int count);
 std::string drag (unsigned long window, int fromX, int fromY, int toX, int toY, int steps);
+// The pointer moved to a point, and a button pressed (down) or let go there:
+// a hand holding one button while it presses another.
+std::string moveTo (unsigned long window, int x, int y);
+std::string setButton (unsigned long window, int x, int y, int button, bool down);
 // Keys typed into the window with the keyboard focus: letters, digits,
 // spaces, points, minus signs and slashes, or one key by its keysym name ("Return",
 // "a") with Control held or not.

@@ -2,6 +2,8 @@
 
 #include "editor/look/Palette.h"
 
+#include <utility>
+
 namespace plumora
 {
 
@@ -11,14 +13,14 @@ ParameterSlider::ParameterSlider (EditorContext& editorContext, ParamID paramete
     bindTo (parameter);
 }
 
-ParameterSlider::~ParameterSlider() { attachment.reset(); }
+ParameterSlider::~ParameterSlider() { binding.reset(); }
 
 void ParameterSlider::bindTo (ParamID parameter)
 {
-    attachment.reset();
+    binding.reset();
     learn.setParameter (parameter);
-    if (auto* target = context.parameter (parameter))
-        attachment = std::make_unique<juce::SliderParameterAttachment> (*target, *this, context.parameters().undoManager);
+    if (context.parameter (parameter) != nullptr)
+        binding = std::make_unique<SliderParameterBinding> (context, parameter, *this);
     setTitle (parameterSpec (parameter).name);
     repaint();
 }
@@ -67,7 +69,8 @@ void ParameterSlider::mouseDown (const juce::MouseEvent& e)
         return;
     }
     pressCancelledLearn = learn.cancelOnPress();
-    if (! pressCancelledLearn)
+    sliderPressed = ! pressCancelledLearn;
+    if (sliderPressed)
         juce::Slider::mouseDown (e);
 }
 
@@ -79,12 +82,27 @@ void ParameterSlider::mouseDrag (const juce::MouseEvent& e)
 
 void ParameterSlider::mouseUp (const juce::MouseEvent& e)
 {
-    if (e.mods.isPopupMenu())
-        return;
-    if (pressCancelledLearn)
-        pressCancelledLearn = false;
-    else
+    pressCancelledLearn = false;
+    if (std::exchange (sliderPressed, false))
         juce::Slider::mouseUp (e);
+}
+
+void ParameterSlider::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (binding == nullptr || e.mods.isAnyMouseButtonDown())
+        return juce::Slider::mouseWheelMove (e, wheel);
+    binding->stepInRun ([&]
+    {
+        juce::Slider::mouseWheelMove (e, wheel);
+        return true;
+    });
+}
+
+bool ParameterSlider::keyPressed (const juce::KeyPress& key)
+{
+    if (binding == nullptr || ! SliderParameterBinding::stepsValue (key))
+        return juce::Slider::keyPressed (key);
+    return binding->stepInRun ([&] { return juce::Slider::keyPressed (key); });
 }
 
 } // namespace plumora

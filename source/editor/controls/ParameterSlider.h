@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MidiLearnItems.h"
+#include "SliderParameterBinding.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -33,12 +34,17 @@ public:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    bool keyPressed (const juce::KeyPress&) override;
+    SliderParameterBinding* parameterBinding() const noexcept { return binding.get(); }
 
 private:
     EditorContext& context;
-    std::unique_ptr<juce::SliderParameterAttachment> attachment;
+    std::unique_ptr<SliderParameterBinding> binding;
     MidiLearnItems learn;
     bool pressCancelledLearn = false;
+    // A press handed to the slider: its release goes there too (see PlumKnob).
+    bool sliderPressed = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ParameterSlider)
 };

@@ -8,6 +8,7 @@
 #include "parameters/ParameterText.h"
 
 #include <cmath>
+#include <utility>
 
 namespace plumora
 {
@@ -56,16 +57,17 @@ PlumKnob::PlumKnob (EditorContext& editorContext, ParamID parameter, juce::Strin
 PlumKnob::~PlumKnob()
 {
     editor.close();
-    attachment.reset();
+    depthDrag.reset();
+    binding.reset();
 }
 
 void PlumKnob::attachToParameter()
 {
-    attachment.reset();
+    binding.reset();
     auto* parameter = context.parameter (paramId);
     if (parameter == nullptr)
         return;
-    attachment = std::make_unique<juce::SliderParameterAttachment> (*parameter, *this, context.parameters().undoManager);
+    binding = std::make_unique<SliderParameterBinding> (context, paramId, *this);
     setDoubleClickReturnValue (false, 0.0); // a double-click opens the value editor
     if (turnsLogarithmically (parameterSpec (paramId)))
     {
@@ -211,16 +213,18 @@ void PlumKnob::mouseDown (const juce::MouseEvent& e)
     if (pressCancelledLearn)
         return;
     depthDragRouting = -1;
+    depthDrag.reset();
     if (e.mods.isAltDown() && isOnModulationRing (e.position))
         if (const auto dominant = dominantRouting (context.routings(), paramId))
         {
             depthDragRouting = static_cast<int> (*dominant);
             depthDragStart = context.routings()[*dominant].depth;
-            context.beginEdit ("Modulation Depth"); // the whole drag, one step
+            depthDrag.emplace (context, "Modulation Depth"); // the whole drag, one step
             return;
         }
     fineDragLatched = false;
     setVelocityBasedMode (false);
+    sliderPressed = true;
     juce::Slider::mouseDown (e);
 }
 
@@ -251,10 +255,11 @@ void PlumKnob::dragDepth (const juce::MouseEvent& e)
     onSetModulationDepth (index, juce::jlimit (-1.0f, 1.0f, depthDragStart + moved));
 }
 
+// What the release ends follows from the press, not from the release's
+// buttons: a right press during a drag is no press of its own, and the one
+// release of both buttons names the right one.
 void PlumKnob::mouseUp (const juce::MouseEvent& e)
 {
-    if (e.mods.isPopupMenu())
-        return;
     if (pressCancelledLearn)
     {
         pressCancelledLearn = false;
@@ -263,15 +268,35 @@ void PlumKnob::mouseUp (const juce::MouseEvent& e)
     if (depthDragRouting >= 0)
     {
         depthDragRouting = -1;
-        context.endEdit();
+        depthDrag.reset();
         return;
     }
+    if (! std::exchange (sliderPressed, false))
+        return; // the press opened the menu
     juce::Slider::mouseUp (e);
     fineDragLatched = false;
     setVelocityBasedMode (false);
 }
 
 void PlumKnob::mouseDoubleClick (const juce::MouseEvent&) { showValueEditor(); }
+
+void PlumKnob::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (binding == nullptr || e.mods.isAnyMouseButtonDown())
+        return juce::Slider::mouseWheelMove (e, wheel);
+    binding->stepInRun ([&]
+    {
+        juce::Slider::mouseWheelMove (e, wheel);
+        return true;
+    });
+}
+
+bool PlumKnob::keyPressed (const juce::KeyPress& key)
+{
+    if (binding == nullptr || ! SliderParameterBinding::stepsValue (key))
+        return juce::Slider::keyPressed (key);
+    return binding->stepInRun ([&] { return juce::Slider::keyPressed (key); });
+}
 
 juce::String PlumKnob::getTooltip()
 {

@@ -2,12 +2,14 @@
 
 #include "InlineTextEditor.h"
 #include "MidiLearnItems.h"
+#include "SliderParameterBinding.h"
 #include "editor/shell/EditorContext.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace plumora
 {
@@ -35,7 +37,8 @@ public:
     // Binds the knob to its host parameter (replacing an earlier binding);
     // a parameter the tree lacks leaves it unbound.
     void attachToParameter();
-    bool isAttached() const noexcept { return attachment != nullptr; }
+    bool isAttached() const noexcept { return binding != nullptr; }
+    SliderParameterBinding* parameterBinding() const noexcept { return binding.get(); }
 
     // The live modulation range in parameter units and the strongest
     // source; repaints only when it moved by more than 0.1 % of the range.
@@ -53,6 +56,8 @@ public:
     juce::TextEditor* inlineEditor() const noexcept { return editor.get(); }
     // The dial's outer ring, in pixels across.
     float dialDiameter() const noexcept;
+    // The top of the modulation ring, where an Alt-drag takes the depth.
+    juce::Point<float> modulationRingTop() const noexcept;
     juce::Rectangle<int> inlineEditorBounds() const noexcept;
 
     // The right-click menu, built from the routing list with the MIDI learn
@@ -69,6 +74,8 @@ public:
     void mouseDrag (const juce::MouseEvent&) override;
     void mouseUp (const juce::MouseEvent&) override;
     void mouseDoubleClick (const juce::MouseEvent&) override;
+    void mouseWheelMove (const juce::MouseEvent&, const juce::MouseWheelDetails&) override;
+    bool keyPressed (const juce::KeyPress&) override;
 
     bool isInterestedInDragSource (const SourceDetails&) override;
     void itemDragEnter (const SourceDetails&) override;
@@ -101,7 +108,7 @@ private:
 
     EditorContext& context;
     juce::String name;
-    std::unique_ptr<juce::SliderParameterAttachment> attachment;
+    std::unique_ptr<SliderParameterBinding> binding;
     juce::Label nameLabel;
     InlineTextEditor editor;
     MidiLearnItems learn;
@@ -116,9 +123,15 @@ private:
     // A drag that Shift made fine stays relative until the button is up, so
     // letting go of Shift never jumps the value.
     bool fineDragLatched = false;
-    // Alt pressed on the ring: the drag changes the strongest routing's depth.
+    // A press handed to the slider: its release goes there too, whatever
+    // buttons it names (a right press during a left drag makes the one
+    // release name the right button).
+    bool sliderPressed = false;
+    // Alt pressed on the ring: the drag changes the strongest routing's
+    // depth, one edit until the release (or the knob goes).
     int depthDragRouting = -1;
     float depthDragStart = 0.0f;
+    std::optional<EditorContext::Edit> depthDrag;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlumKnob)
 };

@@ -51,6 +51,12 @@ bool PlumKnob::namesBeside() const noexcept
 
 float PlumKnob::dialDiameter() const noexcept { return 2.0f * geometry().outer; }
 
+juce::Point<float> PlumKnob::modulationRingTop() const noexcept
+{
+    const auto d = geometry();
+    return { d.cx, d.cy - 0.48f * d.size };
+}
+
 bool PlumKnob::isOnModulationRing (juce::Point<float> position) const noexcept
 {
     const auto d = geometry();

@@ -213,7 +213,7 @@ void ModMatrixGrid::paint (juce::Graphics& g)
 void ModMatrixGrid::mouseDown (const juce::MouseEvent& e)
 {
     pressedDot.reset();
-    draggingDepth = false;
+    depthDrag.reset();
     const auto cell = cellAt (e.getPosition());
     if (! cell)
         return;
@@ -236,11 +236,10 @@ void ModMatrixGrid::mouseDown (const juce::MouseEvent& e)
 
 void ModMatrixGrid::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! pressedDot || (! draggingDepth && std::abs (e.getDistanceFromDragStartY()) < kDragThreshold))
+    if (! pressedDot || (! depthDrag && std::abs (e.getDistanceFromDragStartY()) < kDragThreshold))
         return;
-    if (! draggingDepth)
-        context.beginEdit ("Modulation Depth"); // the whole drag, one step
-    draggingDepth = true;
+    if (! depthDrag)
+        depthDrag.emplace (context, "Modulation Depth"); // the whole drag, one step
     if (const auto existing = routingAt (*pressedDot))
     {
         const float scale = e.mods.isShiftDown() ? kFineScale : 1.0f;
@@ -252,15 +251,13 @@ void ModMatrixGrid::mouseDrag (const juce::MouseEvent& e)
 
 void ModMatrixGrid::mouseUp (const juce::MouseEvent& e)
 {
-    if (pressedDot && ! draggingDepth && e.getNumberOfClicks() == 1)
+    if (pressedDot && ! depthDrag && e.getNumberOfClicks() == 1)
     {
         pendingRemoval = pressedDot;
         startTimer (juce::MouseEvent::getDoubleClickTimeout());
     }
     pressedDot.reset();
-    if (draggingDepth)
-        context.endEdit();
-    draggingDepth = false;
+    depthDrag.reset();
 }
 
 void ModMatrixGrid::timerCallback()

@@ -95,7 +95,8 @@ private:
     // The press on a dot: what it may become (a removal, a depth drag).
     std::optional<Cell> pressedDot;
     float depthAtPress = 0.0f;
-    bool draggingDepth = false;
+    // A dot's depth dragged: one edit until the release (or the grid goes).
+    std::optional<EditorContext::Edit> depthDrag;
     std::optional<Cell> pendingRemoval;
     Cell cursor { 0, 0 };
     InlineTextEditor editor;

@@ -3,6 +3,8 @@
 #include "editor/look/Palette.h"
 #include "processor/InstanceChoices.h"
 
+#include <algorithm>
+
 namespace plumora
 {
 
@@ -44,8 +46,8 @@ PresetMorphBar::PresetMorphBar (EditorContext& editorContext) : context (editorC
         morphTo (morph.getValue());
     };
     // A drag of the blend is one undoable step.
-    morph.onDragStart = [this] { context.beginEdit ("Morph"); };
-    morph.onDragEnd = [this] { context.endEdit(); };
+    morph.onDragStart = [this] { drag.emplace (context, "Morph"); };
+    morph.onDragEnd = [this] { endDrag(); };
     addAndMakeVisible (morph);
     showKept();
 }
@@ -59,6 +61,21 @@ void PresetMorphBar::showKept()
     saveB.setButtonText (kept.b ? "B saved" : "Save B");
     if (static_cast<float> (morph.getValue()) != kept.position && ! morph.isMouseButtonDown())
         morph.setValue (kept.position, juce::dontSendNotification);
+}
+
+// The slider ends its drag as it goes, after this bar's own part is gone.
+PresetMorphBar::~PresetMorphBar()
+{
+    morph.onDragStart = nullptr;
+    morph.onDragEnd = nullptr;
+    endDrag();
+}
+
+// The touches end inside the drag's edit: one step.
+void PresetMorphBar::endDrag()
+{
+    dragTouches.clear();
+    drag.reset();
 }
 
 // The sound as the host parameters hold it: what the user set.
@@ -83,16 +100,27 @@ void PresetMorphBar::morphTo (double t)
     const auto& stateA = kept.a;
     const auto& stateB = kept.b;
     const EditorContext::Edit edit (context, "Morph");
+    Touches thisChangeOnly;
+    auto& touches = drag ? dragTouches : thisChangeOnly;
+    const auto touch = [&] (ParamID id)
+    {
+        const bool touched = std::any_of (touches.begin(), touches.end(), [id] (const auto& open) { return open->parameter == id; });
+        if (! touched)
+            touches.push_back (std::make_unique<EditorContext::ParameterGesture> (context, id));
+    };
     for (int row = 0; row < kNumParameters; ++row)
     {
         const auto i = static_cast<std::size_t> (row);
         const float a = (*stateA)[i], b = (*stateB)[i];
-        if (auto* parameter = context.parameter (*paramIDFromIndex (row)))
+        const auto id = *paramIDFromIndex (row);
+        if (auto* parameter = context.parameter (id))
         {
             // The range snaps stepped parameters to their steps.
             const float normalised = parameter->convertTo0to1 (a + (b - a) * static_cast<float> (t));
-            if (normalised != parameter->getValue())
-                parameter->setValueNotifyingHost (normalised);
+            if (normalised == parameter->getValue())
+                continue;
+            touch (id);
+            parameter->setValueNotifyingHost (normalised);
         }
     }
 }

@@ -4,7 +4,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <memory>
 #include <optional>
+#include <vector>
 
 namespace plumora
 {
@@ -16,12 +18,15 @@ class PresetMorphBar : public juce::Component
 {
 public:
     explicit PresetMorphBar (EditorContext& context);
+    ~PresetMorphBar() override;
 
     juce::TextButton& saveAButton() noexcept { return saveA; }
     juce::TextButton& saveBButton() noexcept { return saveB; }
     juce::Slider& slider() noexcept { return morph; }
 
     // Sets every parameter to A + (B - A) t; nothing until both are stored.
+    // Each parameter it changes is touched for the host (a change gesture)
+    // until the drag ends, or for this change alone outside a drag.
     void morphTo (double t);
     // Shows what the instance keeps: which of A and B are stored, the blend.
     void showKept();
@@ -35,6 +40,12 @@ private:
     EditorContext& context;
     juce::TextButton saveA { "Save A" }, saveB { "Save B" };
     juce::Slider morph { juce::Slider::LinearHorizontal, juce::Slider::TextBoxRight };
+    // A drag of the blend: one edit until the release (or the bar goes),
+    // and the touches of the parameters it moved so far.
+    using Touches = std::vector<std::unique_ptr<EditorContext::ParameterGesture>>;
+    std::optional<EditorContext::Edit> drag;
+    Touches dragTouches;
+    void endDrag();
 };
 
 } // namespace plumora

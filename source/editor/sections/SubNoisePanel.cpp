@@ -169,6 +169,7 @@ void SubNoisePanel::setBarFrom (float x)
 
 void SubNoisePanel::mouseDown (const juce::MouseEvent& e)
 {
+    barGesture.reset();
     activeBar.reset();
     const auto h = hits();
     const auto p = e.position;
@@ -190,7 +191,7 @@ void SubNoisePanel::mouseDown (const juce::MouseEvent& e)
     }
     if (activeBar)
     {
-        context.beginParameterGesture (*activeBar); // a bar's drag is one touch for the host
+        barGesture.emplace (context, *activeBar); // a bar's drag is one touch for the host
         setBarFrom (p.x);
     }
     repaint();
@@ -204,8 +205,7 @@ void SubNoisePanel::mouseDrag (const juce::MouseEvent& e)
 
 void SubNoisePanel::mouseUp (const juce::MouseEvent&)
 {
-    if (activeBar)
-        context.endParameterGesture (*activeBar);
+    barGesture.reset();
     activeBar.reset();
 }
 

@@ -45,6 +45,8 @@ private:
 
     EditorContext& context;
     std::optional<ParamID> activeBar;
+    // The dragged bar's touch, ended by the release or when this goes.
+    std::optional<EditorContext::ParameterGesture> barGesture;
     std::array<float, 5> drawn {};
 };
 

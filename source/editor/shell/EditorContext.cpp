@@ -144,6 +144,7 @@ void EditorContext::loadPreset (const PresetDocument& document) const
 void EditorContext::beginEdit (const juce::String& name) const { plugin.editHistory().beginEdit (name); }
 void EditorContext::endEdit() const { plugin.editHistory().endEdit(); }
 InstanceChoices& EditorContext::pageChoices() const noexcept { return plugin.pageChoices(); }
+void EditorContext::endEveryEdit() const { plugin.editHistory().endEveryEdit(); }
 EditHistory& EditorContext::history() const noexcept { return plugin.editHistory(); }
 
 juce::MidiKeyboardState& EditorContext::keyboardState() const noexcept { return plugin.keyboardState(); }

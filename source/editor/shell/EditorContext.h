@@ -112,12 +112,26 @@ public:
     // for its whole length.
     void beginEdit (const juce::String& name) const;
     void endEdit() const;
+    // An edit open while this lives: a control keeps one for a drag, so
+    // the drag's edit ends even if the control goes before the release.
     struct Edit
     {
         Edit (const EditorContext& c, const juce::String& name) : context (c) { context.beginEdit (name); }
         ~Edit() { context.endEdit(); }
         const EditorContext& context;
+        JUCE_DECLARE_NON_COPYABLE (Edit)
     };
+    // A touch of a host parameter (beginParameterGesture) while this lives.
+    struct ParameterGesture
+    {
+        ParameterGesture (const EditorContext& c, ParamID id) : context (c), parameter (id) { context.beginParameterGesture (id); }
+        ~ParameterGesture() { context.endParameterGesture (parameter); }
+        const EditorContext& context;
+        const ParamID parameter;
+        JUCE_DECLARE_NON_COPYABLE (ParameterGesture)
+    };
+    // Ends every edit and host gesture still open (the window closing).
+    void endEveryEdit() const;
     EditHistory& history() const noexcept;
     // What the pages show chosen beyond the sound, kept by the plug-in (a
     // page built again shows it) and with the project.

@@ -123,6 +123,9 @@ PlumoraAudioProcessorEditor::~PlumoraAudioProcessorEditor()
     removeMouseListener (&keysOnPress);
     stopTimer();
     content.reset();
+    // What the page's controls left open (each ends its own as it goes):
+    // a lost release must not leave undo refused once the window is gone.
+    context.endEveryEdit();
     setLookAndFeel (nullptr);
 }
 
@@ -415,9 +418,7 @@ bool PlumoraAudioProcessorEditor::soundChangedSinceLastLook()
         last = value;
     }
     const auto& routings = context.routings();
-    const auto sameRouting = [] (const plumora::ModRouting& a, const plumora::ModRouting& b)
-    { return a.source == b.source && a.target == b.target && a.depth == b.depth && a.scope == b.scope; };
-    changed = changed || ! std::equal (routings.begin(), routings.end(), lastRoutings.begin(), lastRoutings.end(), sameRouting);
+    changed = changed || routings != lastRoutings;
     if (changed)
         lastRoutings = routings;
     return changed;

@@ -125,6 +125,7 @@ void EnvelopeCurveEditor::paint (juce::Graphics& g)
 
 void EnvelopeCurveEditor::mouseDown (const juce::MouseEvent& e)
 {
+    dragGesture.reset();
     dragHandle = noHandle;
     const auto points = handlePoints();
     for (int i = 0; i < 4; ++i)
@@ -132,7 +133,7 @@ void EnvelopeCurveEditor::mouseDown (const juce::MouseEvent& e)
         {
             dragHandle = i;
             setMouseCursor (i == sustainHandle ? juce::MouseCursor::UpDownResizeCursor : juce::MouseCursor::LeftRightResizeCursor);
-            context.beginParameterGesture (parameters[static_cast<std::size_t> (i)]);
+            dragGesture.emplace (context, parameters[static_cast<std::size_t> (i)]);
             break;
         }
     repaint();
@@ -160,8 +161,7 @@ void EnvelopeCurveEditor::mouseDrag (const juce::MouseEvent& e)
 
 void EnvelopeCurveEditor::mouseUp (const juce::MouseEvent&)
 {
-    if (dragHandle != noHandle)
-        context.endParameterGesture (parameters[static_cast<std::size_t> (dragHandle)]);
+    dragGesture.reset();
     dragHandle = noHandle;
     setMouseCursor (juce::MouseCursor::NormalCursor);
     repaint();

@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <optional>
 
 namespace plumora
 {
@@ -40,6 +41,8 @@ private:
     std::array<ParamID, 4> parameters;
     float attack = 0.01f, decay = 0.3f, sustain = 0.5f, release = 0.5f;
     int dragHandle = noHandle;
+    // The dragged handle's touch, ended by the release or when this goes.
+    std::optional<EditorContext::ParameterGesture> dragGesture;
 };
 
 } // namespace plumora

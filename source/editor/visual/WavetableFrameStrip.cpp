@@ -212,8 +212,8 @@ void WavetableFrameStrip::setPositionFrom (float y)
 
 void WavetableFrameStrip::mouseDown (const juce::MouseEvent& e)
 {
-    dragging = true;
-    context.beginParameterGesture (positionParameter());
+    dragGesture.reset();
+    dragGesture.emplace (context, positionParameter());
     setPositionFrom (e.position.y);
 }
 
@@ -221,9 +221,7 @@ void WavetableFrameStrip::mouseDrag (const juce::MouseEvent& e) { setPositionFro
 
 void WavetableFrameStrip::mouseUp (const juce::MouseEvent&)
 {
-    if (dragging)
-        context.endParameterGesture (positionParameter());
-    dragging = false;
+    dragGesture.reset();
 }
 
 std::unique_ptr<juce::AccessibilityHandler> WavetableFrameStrip::createAccessibilityHandler()

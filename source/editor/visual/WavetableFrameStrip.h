@@ -5,6 +5,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace plumora
@@ -76,7 +77,8 @@ private:
     Display shown;
     SharedWavetable table; // held while drawn: a replaced table stays whole
     std::vector<juce::Path> frames;
-    bool dragging = false;
+    // A drag's touch of the position, ended by the release or when this goes.
+    std::optional<EditorContext::ParameterGesture> dragGesture;
     bool fileOver = false; // a droppable file hovers over the strip
 };
 
