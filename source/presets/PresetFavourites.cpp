@@ -1,7 +1,7 @@
 #include "PresetFavourites.h"
 
-#include "PresetManager.h"
 #include "SafeJson.h"
+#include "UserFiles.h"
 
 #include <string>
 
@@ -56,7 +56,7 @@ std::set<juce::String> salvageIdentities (const juce::String& text)
 }
 } // namespace
 
-juce::File PresetFavourites::defaultFolder() { return PresetManager::getUserPresetFolder().getParentDirectory(); }
+juce::File PresetFavourites::defaultFolder() { return UserFiles::folder(); }
 
 PresetFavourites::PresetFavourites (juce::File favouritesFolder) : folder (std::move (favouritesFolder)) { reload(); }
 
@@ -151,7 +151,7 @@ bool PresetFavourites::writeFile (const std::set<juce::String>& identities)
     root->setProperty ("favourites", list);
     // Written whole to a temporary file that then replaces the old one, so a
     // reader never sees half a file.
-    return file().replaceWithText (juce::JSON::toString (juce::var (root.release())) + "\n", false, false, "\n");
+    return UserFiles::replaceWithText (file(), juce::JSON::toString (juce::var (root.release())) + "\n");
 }
 
 void PresetFavourites::applyUnsaved (std::set<juce::String>& identities) const

@@ -3,6 +3,7 @@
 #include "FactoryBank.h"
 #include "HostParameters.h"
 #include "EmbeddedWavetable.h"
+#include "UserFiles.h"
 #include "engine/SynthEngine.h"
 
 #include <algorithm>
@@ -71,8 +72,7 @@ PresetManager::~PresetManager() = default;
 
 juce::File PresetManager::getUserPresetFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("Quillmoth").getChildFile ("Plumora").getChildFile ("Presets");
+    return UserFiles::folder().getChildFile ("Presets");
 }
 
 void PresetManager::rescan()

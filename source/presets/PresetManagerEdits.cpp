@@ -1,5 +1,6 @@
-// The user's own presets: saving over, renaming and removing them. Factory
-// presets are never touched; every refusal says why, in words for the user.
+// The preset manager's edits of the user's own presets: saving over, renaming
+// and removing them. Factory presets are never touched; every refusal says
+// why, in words for the user.
 #include "PresetManager.h"
 
 #include <algorithm>
