@@ -76,10 +76,42 @@ bool PresetFavourites::toggle (const juce::String& identity)
 
 void PresetFavourites::setFavourite (const juce::String& identity, bool favourite)
 {
+    change ([&] (const auto&) { unsaved[identity] = favourite; }, false);
+}
+
+void PresetFavourites::followRename (const juce::String& oldIdentity, const juce::String& newIdentity)
+{
+    if (oldIdentity == newIdentity)
+        return;
+    change ([&] (const std::set<juce::String>& current)
+    {
+        // Set even when unstarred: a star left on the new name by a preset
+        // removed outside Plumora does not pass to this one.
+        unsaved[newIdentity] = current.count (oldIdentity) > 0;
+        unsaved[oldIdentity] = false;
+    }, true);
+}
+
+void PresetFavourites::forget (const juce::String& identity)
+{
+    change ([&] (const auto&) { unsaved[identity] = false; }, true);
+}
+
+void PresetFavourites::change (const std::function<void (const std::set<juce::String>& current)>& decide, bool onlyIfChanged)
+{
     FileTurn turn;
-    unsaved[identity] = favourite;
     auto merged = readFile();
     applyUnsaved (merged);
+    const bool hadUnsaved = ! unsaved.empty();
+    const auto before = merged;
+    decide (merged);
+    applyUnsaved (merged);
+    if (onlyIfChanged && merged == before && ! hadUnsaved)
+    {
+        unsaved.clear();
+        favourites = std::move (merged);
+        return;
+    }
     if (writeFile (merged))
         unsaved.clear();
     else

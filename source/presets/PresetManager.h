@@ -26,6 +26,10 @@ public:
         virtual void currentPresetChanged (const juce::String& /*name*/) {}
         virtual void presetListChanged() {}
         virtual void presetLoaded (int /*scope*/) {}
+        // One of the user's presets renamed or deleted here, for what keeps
+        // presets by name elsewhere (the favourites) to follow.
+        virtual void userPresetRenamed (const juce::String& /*oldName*/, const juce::String& /*newName*/) {}
+        virtual void userPresetDeleted (const juce::String& /*name*/) {}
     };
 
     // What loading and saving act on.

@@ -34,11 +34,14 @@ juce::File PresetManager::replaceUserPreset (const juce::String& name, const Pre
     if (oldFile != file)
         oldFile.deleteFile(); // the scope changed: the sound now lives in another folder
 
+    const auto oldName = own->name;
     document.file = file;
     for (auto& entry : user)
         if (entry.file == oldFile)
             entry = std::move (document);
     userFolderEdited();
+    if (oldName != savedName)
+        notify ([&] (Listener& l) { l.userPresetRenamed (oldName, savedName); });
     madeCurrent (savedName);
     return file;
 }
@@ -71,6 +74,7 @@ juce::Result PresetManager::renameUserPreset (const juce::String& name, const ju
         if (entry.file == oldFile)
             entry = std::move (renamed);
     userFolderEdited();
+    notify ([&] (Listener& l) { l.userPresetRenamed (oldName, wanted); });
     if (currentName == oldName)
         madeCurrent (wanted);
     return juce::Result::ok();
@@ -84,12 +88,14 @@ juce::Result PresetManager::deleteUserPreset (const juce::String& name)
         return notAUserPreset (name, isNameTaken (name));
 
     const auto file = own->file;
+    const auto deletedName = own->name;
     // Into the trash where the system has one, so a slip can be undone there.
     if (file.existsAsFile() && ! file.moveToTrash() && ! file.deleteFile())
         return juce::Result::fail ("Plumora could not remove " + file.getFullPathName() + ".");
 
     user.erase (std::remove_if (user.begin(), user.end(), [&file] (const auto& d) { return d.file == file; }), user.end());
     userFolderEdited();
+    notify ([&deletedName] (Listener& l) { l.userPresetDeleted (deletedName); });
     return juce::Result::ok();
 }
 
