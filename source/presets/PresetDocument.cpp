@@ -17,10 +17,6 @@ namespace plumora
 {
 namespace
 {
-// Files larger than this are not presets; reading them would only waste
-// memory. Two tables of 256 frames each take up to about 6 MB.
-constexpr juce::int64 kLargestPresetFile = 16 * 1024 * 1024;
-
 bool carriesRoutings (PresetScope scope) noexcept { return scope == PresetScope::complete || scope == PresetScope::modulation; }
 bool carriesWavetables (PresetScope scope) noexcept { return scope == PresetScope::complete || scope == PresetScope::oscillators; }
 
@@ -277,7 +273,7 @@ bool writePresetFile (const PresetDocument& document, const juce::File& file)
 
 PresetDocument readPresetFile (const juce::File& file)
 {
-    if (file == juce::File() || ! file.existsAsFile() || file.getSize() > kLargestPresetFile)
+    if (file == juce::File() || ! file.existsAsFile() || file.getSize() > kLargestPresetFileBytes)
         return {};
     auto document = presetFromJson (file.loadFileAsString());
     document.file = file;

@@ -35,10 +35,7 @@ juce::File PresetManager::replaceUserPreset (const juce::String& name, const Pre
         oldFile.deleteFile(); // the scope changed: the sound now lives in another folder
 
     const auto oldName = own->name;
-    document.file = file;
-    for (auto& entry : user)
-        if (entry.file == oldFile)
-            entry = std::move (document);
+    listUserDocument (std::move (document), file, oldFile);
     userFolderEdited();
     if (oldName != savedName)
         notify ([&] (Listener& l) { l.userPresetRenamed (oldName, savedName); });
@@ -59,9 +56,12 @@ juce::Result PresetManager::renameUserPreset (const juce::String& name, const ju
     if (const auto* holder = findUserPreset (wanted); (holder != nullptr && holder != own) || (holder == nullptr && isNameTaken (wanted)))
         return juce::Result::fail ("A preset named " + quoted (wanted) + " already exists.");
 
-    auto renamed = *own;
-    renamed.name = wanted;
+    // The list holds no sound: the file is read, and written under the new name.
     const auto oldFile = own->file;
+    auto renamed = readPresetFile (oldFile);
+    if (renamed.name.isEmpty())
+        return juce::Result::fail ("Plumora could not read " + oldFile.getFullPathName() + ".");
+    renamed.name = wanted;
     const auto file = writeUserDocument (renamed, oldFile);
     if (file == juce::File())
         return juce::Result::fail ("Plumora could not write " + userPresetFile (wanted, renamed.scope).getFullPathName() + ".");
@@ -69,10 +69,7 @@ juce::Result PresetManager::renameUserPreset (const juce::String& name, const ju
         oldFile.deleteFile();
 
     const auto oldName = own->name;
-    renamed.file = file;
-    for (auto& entry : user)
-        if (entry.file == oldFile)
-            entry = std::move (renamed);
+    listUserDocument (std::move (renamed), file, oldFile);
     userFolderEdited();
     notify ([&] (Listener& l) { l.userPresetRenamed (oldName, wanted); });
     if (currentName == oldName)
