@@ -5,6 +5,7 @@
 #include "SafeJson.h"
 #include "SimpleMetaJson.h"
 #include "ShortestDecimal.h"
+#include "UserFiles.h"
 
 #include "engine/SynthEngine.h"
 
@@ -16,10 +17,6 @@ namespace plumora
 {
 namespace
 {
-// Files larger than this are not presets; reading them would only waste
-// memory. Two tables of 256 frames each take up to about 6 MB.
-constexpr juce::int64 kLargestPresetFile = 16 * 1024 * 1024;
-
 bool carriesRoutings (PresetScope scope) noexcept { return scope == PresetScope::complete || scope == PresetScope::modulation; }
 bool carriesWavetables (PresetScope scope) noexcept { return scope == PresetScope::complete || scope == PresetScope::oscillators; }
 
@@ -271,25 +268,12 @@ PresetDocument presetFromJson (const juce::String& text)
 
 bool writePresetFile (const PresetDocument& document, const juce::File& file)
 {
-    if (file == juce::File() || file.isDirectory() || ! file.getParentDirectory().isDirectory())
-        return false;
-    // The whole text goes to a hidden file first, which replaces the target
-    // only once it is written completely: a full disk leaves the old file.
-    juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
-    {
-        juce::FileOutputStream out (temporary.getFile());
-        if (! out.openedOk() || ! out.writeText (presetToJson (document), false, false, "\r\n"))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    return temporary.overwriteTargetFileWithTemporary();
+    return UserFiles::replaceWithText (file, presetToJson (document), "\r\n");
 }
 
 PresetDocument readPresetFile (const juce::File& file)
 {
-    if (file == juce::File() || ! file.existsAsFile() || file.getSize() > kLargestPresetFile)
+    if (file == juce::File() || ! file.existsAsFile() || file.getSize() > kLargestPresetFileBytes)
         return {};
     auto document = presetFromJson (file.loadFileAsString());
     document.file = file;

@@ -69,6 +69,9 @@ struct PresetDocument
     // Where the document was read from (not part of its text): empty for a
     // factory preset or one that was never on disk.
     juce::File file;
+    // True for a list's entry (PresetListing.h): it holds what lists show,
+    // not the sound; loading it reads its file.
+    bool listingOnly = false;
 };
 
 // The current sound in a document of the given scope: the parameter values
@@ -83,6 +86,10 @@ PresetDocument capturePreset (const ParameterValues& values, const SynthEngine& 
 juce::String presetToJson (const PresetDocument& document);
 // Never fails: anything unreadable gives default fields.
 PresetDocument presetFromJson (const juce::String& text);
+
+// Files larger than this are not presets; reading them would only waste
+// memory. Two tables of 256 frames each take up to about 6 MB.
+inline constexpr juce::int64 kLargestPresetFileBytes = 16 * 1024 * 1024;
 
 // Writes through a temporary file that replaces the target; false on failure
 // (the target then keeps its old contents). The folder must exist.

@@ -1,7 +1,7 @@
 #include "PresetFavourites.h"
 
-#include "PresetManager.h"
 #include "SafeJson.h"
+#include "UserFiles.h"
 
 #include <string>
 
@@ -56,7 +56,7 @@ std::set<juce::String> salvageIdentities (const juce::String& text)
 }
 } // namespace
 
-juce::File PresetFavourites::defaultFolder() { return PresetManager::getUserPresetFolder().getParentDirectory(); }
+juce::File PresetFavourites::defaultFolder() { return UserFiles::folder(); }
 
 PresetFavourites::PresetFavourites (juce::File favouritesFolder) : folder (std::move (favouritesFolder)) { reload(); }
 
@@ -76,10 +76,42 @@ bool PresetFavourites::toggle (const juce::String& identity)
 
 void PresetFavourites::setFavourite (const juce::String& identity, bool favourite)
 {
+    change ([&] (const auto&) { unsaved[identity] = favourite; }, false);
+}
+
+void PresetFavourites::followRename (const juce::String& oldIdentity, const juce::String& newIdentity)
+{
+    if (oldIdentity == newIdentity)
+        return;
+    change ([&] (const std::set<juce::String>& current)
+    {
+        // Set even when unstarred: a star left on the new name by a preset
+        // removed outside Plumora does not pass to this one.
+        unsaved[newIdentity] = current.count (oldIdentity) > 0;
+        unsaved[oldIdentity] = false;
+    }, true);
+}
+
+void PresetFavourites::forget (const juce::String& identity)
+{
+    change ([&] (const auto&) { unsaved[identity] = false; }, true);
+}
+
+void PresetFavourites::change (const std::function<void (const std::set<juce::String>& current)>& decide, bool onlyIfChanged)
+{
     FileTurn turn;
-    unsaved[identity] = favourite;
     auto merged = readFile();
     applyUnsaved (merged);
+    const bool hadUnsaved = ! unsaved.empty();
+    const auto before = merged;
+    decide (merged);
+    applyUnsaved (merged);
+    if (onlyIfChanged && merged == before && ! hadUnsaved)
+    {
+        unsaved.clear();
+        favourites = std::move (merged);
+        return;
+    }
     if (writeFile (merged))
         unsaved.clear();
     else
@@ -151,7 +183,7 @@ bool PresetFavourites::writeFile (const std::set<juce::String>& identities)
     root->setProperty ("favourites", list);
     // Written whole to a temporary file that then replaces the old one, so a
     // reader never sees half a file.
-    return file().replaceWithText (juce::JSON::toString (juce::var (root.release())) + "\n", false, false, "\n");
+    return UserFiles::replaceWithText (file(), juce::JSON::toString (juce::var (root.release())) + "\n");
 }
 
 void PresetFavourites::applyUnsaved (std::set<juce::String>& identities) const

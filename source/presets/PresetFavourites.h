@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <map>
 #include <set>
 
@@ -35,6 +36,12 @@ public:
     // Stars or unstars one preset, and saves. Returns whether it is now a favourite.
     bool toggle (const juce::String& identity);
     void setFavourite (const juce::String& identity, bool favourite);
+    // A preset renamed: the new identity is starred as the old one was, and
+    // the old one is forgotten. Saved at once (nothing written when neither
+    // was starred).
+    void followRename (const juce::String& oldIdentity, const juce::String& newIdentity);
+    // A preset deleted: its star goes, so a later preset of that name starts without one.
+    void forget (const juce::String& identity);
     // Takes in what other instances saved since (when the browser opens).
     void reload();
 
@@ -45,6 +52,10 @@ public:
     bool hasUnsavedChanges() const noexcept { return ! unsaved.empty(); }
 
 private:
+    // Reads the file, lets decide record its changes in unsaved (given what
+    // the file and this session's changes hold), and saves. With
+    // onlyIfChanged, nothing is written when decide changes nothing.
+    void change (const std::function<void (const std::set<juce::String>& current)>& decide, bool onlyIfChanged);
     std::set<juce::String> readFile();
     std::set<juce::String> setAside (const juce::String& damagedText);
     bool writeFile (const std::set<juce::String>& identities);

@@ -3,6 +3,8 @@
 #include "FactoryBank.h"
 #include "HostParameters.h"
 #include "EmbeddedWavetable.h"
+#include "PresetListing.h"
+#include "UserFiles.h"
 #include "engine/SynthEngine.h"
 
 #include <algorithm>
@@ -71,8 +73,7 @@ PresetManager::~PresetManager() = default;
 
 juce::File PresetManager::getUserPresetFolder()
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("Quillmoth").getChildFile ("Plumora").getChildFile ("Presets");
+    return UserFiles::folder().getChildFile ("Presets");
 }
 
 void PresetManager::rescan()
@@ -187,7 +188,7 @@ juce::File PresetManager::writeUserDocument (const PresetDocument& document, con
     // Names that differ ("Bass: 1", "Bass/1") can give the same file name:
     // another preset's file is never written over.
     auto file = userPresetFile (document.name, document.scope);
-    if (file != replacing && file.existsAsFile() && readPresetFile (file).name != document.name)
+    if (file != replacing && file.existsAsFile() && readPresetListing (file).name != document.name)
         file = file.getNonexistentSibling (false);
     const bool written = file.getParentDirectory().createDirectory().wasOk() && writePresetFile (document, file);
     return written ? file : juce::File();
@@ -202,16 +203,19 @@ juce::File PresetManager::savePreset (const juce::String& name, const PresetTags
     auto document = captureDocument (name, tags, scope);
     const auto file = writeUserDocument (document);
     if (file != juce::File())
-    {
-        // The file may be one another instance wrote under this name.
-        user.erase (std::remove_if (user.begin(), user.end(), [&file] (const auto& d) { return d.file == file; }), user.end());
-        document.file = file;
-        user.push_back (std::move (document));
-    }
+        listUserDocument (std::move (document), file); // the file may be one another instance wrote under this name
     userFolderEdited();
     if (file != juce::File())
         madeCurrent (name); // a failed write keeps the current name: the caller tells the user
     return file;
+}
+
+void PresetManager::listUserDocument (PresetDocument document, const juce::File& file, const juce::File& replacing)
+{
+    user.erase (std::remove_if (user.begin(), user.end(), [&] (const auto& d) { return d.file == file || (replacing != juce::File() && d.file == replacing); }),
+                user.end());
+    document.file = file;
+    user.push_back (listingOf (std::move (document)));
 }
 
 void PresetManager::userFolderEdited()
@@ -226,7 +230,13 @@ void PresetManager::watchUserFolder (bool shouldWatch)
     if (! shouldWatch)
         watcher.reset();
     else if (watcher == nullptr)
-        watcher = std::make_unique<UserPresetFolderWatcher> (getUserPresetFolder(), [this] (UserPresetScan scan) { adoptUserScan (std::move (scan)); });
+    {
+        // What the lists hold is what the folder held when last read: the
+        // watcher's first look reads only what changed since.
+        UserPresetScan known { userSignature, user };
+        watcher = std::make_unique<UserPresetFolderWatcher> (getUserPresetFolder(), [this] (UserPresetScan scan) { adoptUserScan (std::move (scan)); },
+                                                             std::move (known));
+    }
 }
 
 void PresetManager::adoptUserScan (UserPresetScan scan)
@@ -270,7 +280,28 @@ juce::File PresetManager::userPresetFile (const juce::String& name, PresetScope 
     return folder.getChildFile (presetFileName (name));
 }
 
-void PresetManager::loadPreset (const PresetDocument& document)
+bool PresetManager::loadPreset (const PresetDocument& document)
+{
+    if (! document.listingOnly)
+    {
+        apply (document);
+        return true;
+    }
+    // The list keeps no sound: the file is read now, as the renderer reads one.
+    const auto& file = document.file;
+    const auto full = readPresetFile (file);
+    if (full.name.isEmpty())
+    {
+        const auto reason = ! file.existsAsFile() ? "its file is gone" : "its file could not be read as a preset";
+        loadFailure = "The preset \"" + document.name + "\" was not loaded: " + reason + " (" + file.getFullPathName()
+                      + "). The sound is as it was.";
+        return false;
+    }
+    apply (full);
+    return true;
+}
+
+void PresetManager::apply (const PresetDocument& document)
 {
     const juce::ScopedValueSetter<const PresetDocument*> loadingNow (loading, &document);
     applyPresetToParameters (target.parameters, document);
@@ -304,15 +335,19 @@ bool PresetManager::loadPresetByName (const juce::String& name)
     const auto wanted = name.toLowerCase();
     for (const auto* document : getAllPresets())
         if (document->name.toLowerCase() == wanted)
-        {
-            loadPreset (*document);
-            return true;
-        }
+            return loadPreset (*document);
     // Perhaps one of the user's, not listed yet.
     if (userPresetsRead())
         return false;
     waitForUserPresets();
     return loadPresetByName (name);
+}
+
+juce::String PresetManager::takeLoadFailure()
+{
+    const auto text = loadFailure;
+    loadFailure.clear();
+    return text;
 }
 
 juce::String PresetManager::takeLoadWarnings()

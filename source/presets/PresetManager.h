@@ -26,6 +26,10 @@ public:
         virtual void currentPresetChanged (const juce::String& /*name*/) {}
         virtual void presetListChanged() {}
         virtual void presetLoaded (int /*scope*/) {}
+        // One of the user's presets renamed or deleted here, for what keeps
+        // presets by name elsewhere (the favourites) to follow.
+        virtual void userPresetRenamed (const juce::String& /*oldName*/, const juce::String& /*newName*/) {}
+        virtual void userPresetDeleted (const juce::String& /*name*/) {}
     };
 
     // What loading and saving act on.
@@ -59,6 +63,8 @@ public:
     // Lists them now, waiting for that read if it still runs. Saving,
     // renaming, deleting and loading by name do this themselves.
     void waitForUserPresets();
+    // The factory presets are whole documents; the user's are listings
+    // (PresetListing.h), which loadPreset reads from their files.
     std::vector<const PresetDocument*> getAllPresets() const;
     const std::vector<PresetDocument>& getFactoryPresets() const noexcept { return factory; }
     const std::vector<PresetDocument>& getUserPresets() const noexcept { return user; }
@@ -90,8 +96,12 @@ public:
     // What a watcher found: taken when the folder still looks that way and
     // the lists do not already hold it. Message thread.
     void adoptUserScan (UserPresetScan scan);
-    void loadPreset (const PresetDocument& document);
+    // A listing's file is read first: when it cannot be read nothing
+    // changes, false is returned and takeLoadFailure says why.
+    bool loadPreset (const PresetDocument& document);
     bool loadPresetByName (const juce::String& name);
+    // Why the last load that failed did, for the user; empty once taken.
+    juce::String takeLoadFailure();
     // What loading could not do as the document asked (a table whose
     // embedded samples were unusable), for the user to read once; empty
     // when all went well since the last call.
@@ -128,6 +138,9 @@ private:
     void madeCurrent (const juce::String& name);
     void readFactoryPresets();
     void takeUserScan (UserPresetScan scan);
+    void apply (const PresetDocument& document);
+    // The user's list entry for document (read from or written to file).
+    void listUserDocument (PresetDocument document, const juce::File& file, const juce::File& replacing = {});
 
     Target target;
     std::vector<PresetDocument> factory, user;
@@ -141,6 +154,7 @@ private:
     bool pendingSimpleMetaSet = false;
     juce::StringArray loadWarnings;
     const PresetDocument* loading = nullptr;
+    juce::String loadFailure;
     std::vector<Listener*> listeners;
 };
 

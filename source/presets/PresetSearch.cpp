@@ -105,9 +105,11 @@ bool nameHoldsEveryWord (const std::string& text, const std::vector<std::string>
 
 juce::String originName (PresetOrigin origin) { return origin == PresetOrigin::factory ? "Factory" : "User"; }
 
-juce::String presetIdentity (const PresetDocument& document, PresetOrigin origin)
+juce::String presetIdentity (const PresetDocument& document, PresetOrigin origin) { return presetIdentity (document.name, origin); }
+
+juce::String presetIdentity (const juce::String& name, PresetOrigin origin)
 {
-    return (origin == PresetOrigin::factory ? "factory:" : "user:") + document.name;
+    return (origin == PresetOrigin::factory ? "factory:" : "user:") + name;
 }
 
 juce::String foldCase (const juce::String& text)

@@ -24,6 +24,7 @@ juce::String originName (PresetOrigin origin);
 // and the name, "factory:Warm Pad". It stays the same across upgrades and
 // rescans, where a position in a list or a file name would not.
 juce::String presetIdentity (const PresetDocument& document, PresetOrigin origin);
+juce::String presetIdentity (const juce::String& name, PresetOrigin origin);
 
 // Lower case in every script, whatever C locale the host runs with: JUCE's
 // toLowerCase goes through towlower, which in the "C" locale changes only

@@ -4,6 +4,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <map>
+
 namespace plumora
 {
 namespace
@@ -29,21 +31,47 @@ UserFolderSignature readUserFolderSignature (const juce::File& folder)
     return signature;
 }
 
-UserPresetScan scanUserFolder (const juce::File& folder)
+UserPresetScan scanUserFolder (const juce::File& folder, const StopAsked& stop, const UserPresetScan* previous)
 {
+    // What the previous read found, by path: an unchanged file that gave no
+    // listing then gives none now.
+    std::map<juce::String, const UserFolderEntry*> unchanged;
+    std::map<juce::String, const PresetDocument*> listed;
+    if (previous != nullptr && ! previous->stopped)
+    {
+        for (const auto& entry : previous->signature)
+            unchanged[entry.path] = &entry;
+        for (const auto& document : previous->documents)
+            listed[document.file.getFullPathName()] = &document;
+    }
+
     UserPresetScan scan;
     for (const auto& file : presetFilesIn (folder))
     {
-        scan.signature.push_back (entryFor (file));
-        auto document = readPresetFile (file);
+        if (stop && stop())
+        {
+            scan.stopped = true;
+            break;
+        }
+        const auto entry = entryFor (file);
+        scan.signature.push_back (entry);
+        if (const auto before = unchanged.find (entry.path); before != unchanged.end() && *before->second == entry)
+        {
+            if (const auto document = listed.find (entry.path); document != listed.end())
+                scan.documents.push_back (*document->second);
+            continue;
+        }
+        auto document = readPresetListing (file, stop);
         if (document.name.isNotEmpty())
             scan.documents.push_back (std::move (document));
     }
+    if (stop && stop())
+        scan.stopped = true;
     return scan;
 }
 
-UserPresetFolderWatcher::UserPresetFolderWatcher (juce::File watched, std::function<void (UserPresetScan)> onFound)
-    : juce::Thread ("Plumora preset folder"), folder (std::move (watched)), found (std::move (onFound))
+UserPresetFolderWatcher::UserPresetFolderWatcher (juce::File watched, std::function<void (UserPresetScan)> onFound, UserPresetScan knownScan)
+    : juce::Thread ("Plumora preset folder"), folder (std::move (watched)), found (std::move (onFound)), known (std::move (knownScan))
 {
     startThread();
 }
@@ -56,17 +84,17 @@ UserPresetFolderWatcher::~UserPresetFolderWatcher()
 
 void UserPresetFolderWatcher::run()
 {
-    UserFolderSignature lastSeen;
+    const StopAsked stop = [this] { return threadShouldExit(); };
     bool first = true;
     while (! threadShouldExit())
     {
-        if (auto signature = readUserFolderSignature (folder); first || signature != lastSeen)
+        if (auto signature = readUserFolderSignature (folder); first || signature != known.signature)
         {
-            auto scan = std::make_shared<UserPresetScan> (scanUserFolder (folder));
-            lastSeen = scan->signature;
-            first = false;
-            if (threadShouldExit())
+            auto scan = std::make_shared<UserPresetScan> (scanUserFolder (folder, stop, &known));
+            if (scan->stopped)
                 break;
+            known = *scan;
+            first = false;
             juce::MessageManager::callAsync ([alive = alive, deliver = found, scan]
             {
                 if (*alive)
@@ -98,8 +126,8 @@ UserPresetScan UserPresetFolderReader::take()
 
 void UserPresetFolderReader::run()
 {
-    *result = scanUserFolder (folder);
-    if (threadShouldExit())
+    *result = scanUserFolder (folder, [this] { return threadShouldExit(); });
+    if (result->stopped)
         return;
     juce::MessageManager::callAsync ([deliverable = deliverable, deliver = found, scan = result]
     {

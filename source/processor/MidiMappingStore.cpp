@@ -1,8 +1,8 @@
 #include "MidiMappingStore.h"
 
 #include "MidiControllerMap.h"
-#include "presets/PresetManager.h"
 #include "presets/SafeJson.h"
+#include "presets/UserFiles.h"
 
 #include <cmath>
 #include <optional>
@@ -88,7 +88,7 @@ void remove (juce::ValueTree& state)
         state.removeChild (element, nullptr);
 }
 
-juce::File defaultFile() { return PresetManager::getUserPresetFolder().getParentDirectory().getChildFile (kFileName); }
+juce::File defaultFile() { return UserFiles::folder().getChildFile (kFileName); }
 
 FileRead readFile (const juce::File& file)
 {
@@ -138,7 +138,7 @@ juce::Result writeFile (const juce::File& file, const MidiMappings& mappings)
     auto root = std::make_unique<juce::DynamicObject>();
     root->setProperty ("version", 1);
     root->setProperty ("mappings", list);
-    if (file.replaceWithText (juce::JSON::toString (juce::var (root.release())) + "\n", false, false, "\n"))
+    if (UserFiles::replaceWithText (file, juce::JSON::toString (juce::var (root.release())) + "\n"))
         return juce::Result::ok();
     return juce::Result::fail ("Plumora could not write\n" + file.getFullPathName()
                                + "\nCheck that its folder can be written to and that the disk is not full.");

@@ -1,6 +1,7 @@
 #include "WindowScale.h"
 
 #include "presets/SafeJson.h"
+#include "presets/UserFiles.h"
 
 #include <cmath>
 
@@ -39,8 +40,7 @@ float usable (float scale) noexcept
 
 juce::File userSettingsFile()
 {
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-        .getChildFile ("Quillmoth").getChildFile ("Plumora").getChildFile ("Settings.json");
+    return UserFiles::folder().getChildFile ("Settings.json");
 }
 
 float readUserDefault (const juce::File& settings)
@@ -78,16 +78,7 @@ bool writeUserDefault (const juce::File& settings, float scale)
 
     if (! settings.getParentDirectory().createDirectory())
         return false;
-    juce::TemporaryFile temporary (settings);
-    {
-        juce::FileOutputStream out (temporary.getFile());
-        if (! out.openedOk() || ! out.writeText (juce::JSON::toString (content) + "\n", false, false, "\n"))
-            return false;
-        out.flush();
-        if (out.getStatus().failed())
-            return false;
-    }
-    return temporary.overwriteTargetFileWithTemporary();
+    return UserFiles::replaceWithText (settings, juce::JSON::toString (content) + "\n");
 }
 
 } // namespace plumora::WindowScale

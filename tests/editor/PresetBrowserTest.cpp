@@ -262,6 +262,81 @@ TEST_F (Browser, ADamagedFavouritesFileIsToldOnceAndTheBrowserWorks)
     EXPECT_EQ (PresetFavourites (favouritesFolder).identities(), (std::set<juce::String> { "factory:Warm Pad", "factory:Reese Bass" }));
 }
 
+// A star belongs to the preset, not to its name: renaming carries it to the
+// new name (in the file too, for the next instance), deleting takes it away,
+// so a later preset saved under the old name starts without one.
+TEST_F (Browser, StarsFollowRenamesAndGoWithDeletes)
+{
+    auto browser = open();
+    browser->highlight ("My Dusty Keys");
+    browser->toggleFavourite (browser->list().getSelectedRow());
+    const auto starred = [&browser] { return PresetFavourites (browser->favourites().file().getParentDirectory()).identities(); };
+    ASSERT_EQ (starred(), (std::set<juce::String> { "user:My Dusty Keys" }));
+
+    auto& manager = processor.presets();
+    ASSERT_TRUE (manager.renameUserPreset ("my dusty keys", "Clean Keys").wasOk());
+    EXPECT_EQ (starred(), (std::set<juce::String> { "user:Clean Keys" })) << "saved for the next instance";
+    browser->highlight ("Clean Keys");
+    EXPECT_TRUE (browser->getNameForRow (browser->list().getSelectedRow()).endsWith ("favourite"));
+
+    // Saving over it in other letters ("clean keys") is a rename too.
+    ASSERT_NE (manager.replaceUserPreset ("clean keys", {}, PresetScope::complete), juce::File());
+    EXPECT_EQ (starred(), (std::set<juce::String> { "user:clean keys" }));
+
+    // A name with a star left over from a preset removed elsewhere: a renamed
+    // preset that had none does not take it.
+    browser->favourites().setFavourite ("user:Wobble", true);
+    ASSERT_TRUE (manager.renameUserPreset ("Zz Wobble", "Wobble").wasOk());
+    EXPECT_EQ (starred(), (std::set<juce::String> { "user:clean keys" }));
+
+    ASSERT_TRUE (manager.deleteUserPreset ("clean keys").wasOk());
+    EXPECT_TRUE (starred().empty());
+    ASSERT_NE (manager.savePreset ("Clean Keys", {}, PresetScope::complete), juce::File());
+    browser->highlight ("Clean Keys");
+    EXPECT_FALSE (browser->getNameForRow (browser->list().getSelectedRow()).endsWith ("favourite")) << "a new preset of the old name";
+    EXPECT_TRUE (messages.empty());
+}
+
+// The row menu's items act on the preset it was opened for, even when the
+// folder's watcher changed the rows while it was open; on none if it went.
+TEST_F (Browser, TheRowMenuActsOnThePresetItWasOpenedFor)
+{
+    auto browser = open();
+    const auto item = [] (const juce::PopupMenu& menu, const juce::String& text)
+    {
+        for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+            if (it.getItem().text == text)
+                return it.getItem().action;
+        return std::function<void()>();
+    };
+    browser->highlight ("Zz Wobble");
+    const int row = browser->list().getSelectedRow();
+    const auto menu = browser->rowMenu (row);
+    ASSERT_TRUE (item (menu, "Play") && item (menu, "Star as Favourite"));
+
+    // Rows above it appear while the menu is open.
+    writeUserPreset ("Aa First", "Keys", PresetScope::complete);
+    writeUserPreset ("Ab Second", "Keys", PresetScope::complete);
+    processor.presets().rescan();
+    ASSERT_NE (browser->currentList()[static_cast<std::size_t> (row)]->name, "Zz Wobble");
+
+    item (menu, "Play")();
+    EXPECT_EQ (chosen, std::vector<juce::String> { "Zz Wobble" });
+    item (menu, "Star as Favourite")();
+    EXPECT_EQ (browser->favourites().identities(), (std::set<juce::String> { "user:Zz Wobble" }));
+
+    // Gone meanwhile: nothing is played or starred.
+    const auto olfass = juce::String::fromUTF8 ("\xc3\x96lfass Drone");
+    browser->highlight (olfass);
+    const auto removed = browser->rowMenu (browser->list().getSelectedRow());
+    ASSERT_TRUE (PresetManager::userPresetFile (olfass, PresetScope::complete).deleteFile());
+    processor.presets().rescan();
+    item (removed, "Play")();
+    item (removed, "Star as Favourite")();
+    EXPECT_EQ (chosen, std::vector<juce::String> { "Zz Wobble" });
+    EXPECT_EQ (browser->favourites().identities(), (std::set<juce::String> { "user:Zz Wobble" }));
+}
+
 // A rescan (a save) rebuilds the list under the same query and menus.
 TEST_F (Browser, FollowsTheManagersListKeepingTheQuery)
 {

@@ -74,6 +74,25 @@ TEST_F (Favourites, AStarSurvivesANewInstanceAndSoDoesTakingItAway)
     EXPECT_TRUE (setAside().isEmpty());
 }
 
+// A rename passes the star (or its absence) to the new identity, a delete
+// forgets it; with no star involved no file is written.
+TEST_F (Favourites, StarsFollowARenameAndGoWithADelete)
+{
+    PresetFavourites store (folder);
+    store.followRename ("user:A", "user:B");
+    store.forget ("user:A");
+    EXPECT_FALSE (file.exists()) << "nothing to save";
+
+    store.setFavourite ("user:Starred", true);
+    store.setFavourite ("user:Stale", true); // a preset removed outside Plumora
+    store.followRename ("user:Starred", "user:Renamed");
+    store.followRename ("user:Plain", "user:Stale");
+    EXPECT_EQ (readByNewInstance(), (Identities { "user:Renamed" }));
+    store.forget ("user:Renamed");
+    EXPECT_TRUE (readByNewInstance().empty());
+    EXPECT_TRUE (store.identities().empty());
+}
+
 // Two instances open on the same file, starring and unstarring by turns:
 // each change is made to what the file holds then, so neither undoes the other.
 TEST_F (Favourites, TwoInstancesStarringByTurnsBothKeepTheirStars)

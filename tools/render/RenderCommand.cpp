@@ -113,6 +113,8 @@ int runRenderCommand (const juce::StringArray& arguments, std::ostream& out, std
     }
     else if (! presets.loadPresetByName (options.presetName))
     {
+        if (const auto failure = presets.takeLoadFailure(); failure.isNotEmpty())
+            return fail (failure);
         juce::StringArray names;
         for (const auto* document : presets.getAllPresets())
             names.add (document->name);

@@ -182,21 +182,44 @@ void PresetBrowser::tellAboutFavourites()
 
 void PresetBrowser::toggleFavourite (int row)
 {
-    const auto* entry = entryAt (row);
-    if (entry == nullptr)
-        return;
-    const auto identity = entry->identity;
-    store.toggle (identity);
+    if (const auto* entry = entryAt (row))
+        setFavourite (entry->identity, ! store.contains (entry->identity));
+}
+
+void PresetBrowser::setFavourite (const juce::String& identity, bool favourite)
+{
+    const int row = rowOf (identity);
+    store.setFavourite (identity, favourite);
     // The store read the file again: other instances' stars show up too.
     index.markFavourites (store.identities());
     if (current.favouritesOnly)
     {
         // The row may leave the list: the one that takes its place is highlighted.
         refilter (identity);
-        if (! shown.empty() && rows.getSelectedRow() < 0)
+        if (! shown.empty() && rows.getSelectedRow() < 0 && row >= 0)
             rows.selectRow (juce::jmin (row, static_cast<int> (shown.size()) - 1));
     }
     rows.repaint();
+    tellAboutFavourites();
+}
+
+// A rename or a delete made here: the star follows the preset, not its old name.
+void PresetBrowser::userPresetRenamed (const juce::String& oldName, const juce::String& newName)
+{
+    store.followRename (presetIdentity (oldName, PresetOrigin::user), presetIdentity (newName, PresetOrigin::user));
+    favouritesChanged();
+}
+
+void PresetBrowser::userPresetDeleted (const juce::String& name)
+{
+    store.forget (presetIdentity (name, PresetOrigin::user));
+    favouritesChanged();
+}
+
+void PresetBrowser::favouritesChanged()
+{
+    index.markFavourites (store.identities());
+    refilter (highlightedIdentity());
     tellAboutFavourites();
 }
 
@@ -257,6 +280,14 @@ juce::String PresetBrowser::highlightedIdentity() const
 const PresetEntry* PresetBrowser::entryAt (int row) const
 {
     return row >= 0 && row < static_cast<int> (shown.size()) ? shown[static_cast<std::size_t> (row)] : nullptr;
+}
+
+const PresetEntry* PresetBrowser::entryFor (const juce::String& identity, const juce::File& file) const
+{
+    for (const auto& entry : index.entries())
+        if (entry.identity == identity && entry.document->file == file)
+            return &entry;
+    return nullptr;
 }
 
 int PresetBrowser::rowOf (const juce::String& identity) const

@@ -86,6 +86,10 @@ public:
     // Stars or unstars a row's preset (what F, Space and a click on the star do).
     void toggleFavourite (int row);
     void choose (int row);
+    // A row's right-click menu. Its items act on the preset it was made for,
+    // found again by identity and file when chosen: the folder's watcher may
+    // have moved or removed rows while it was open.
+    juce::PopupMenu rowMenu (int row);
 
     // The list's rows.
     int getNumRows() override;
@@ -116,6 +120,10 @@ private:
 
     void presetListChanged() override;
     void currentPresetChanged (const juce::String& name) override;
+    void userPresetRenamed (const juce::String& oldName, const juce::String& newName) override;
+    void userPresetDeleted (const juce::String& name) override;
+    void favouritesChanged();
+    void setFavourite (const juce::String& identity, bool favourite);
 
     void setUpControls();
     void rebuildMenus();
@@ -132,6 +140,8 @@ private:
     const PresetDocument* ownPresetAt (int row) const;
     juce::String highlightedIdentity() const;
     const PresetEntry* entryAt (int row) const;
+    // The listed entry of that identity read from that file (none for a factory preset), or null.
+    const PresetEntry* entryFor (const juce::String& identity, const juce::File& file) const;
     int rowOf (const juce::String& identity) const;
 
     struct Refocus : juce::Timer

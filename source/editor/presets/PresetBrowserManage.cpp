@@ -56,22 +56,41 @@ void PresetBrowser::deleteKeyPressed (int row)
 
 void PresetBrowser::showRowMenu (int row)
 {
-    const auto* entry = entryAt (row);
-    if (entry == nullptr)
+    if (entryAt (row) == nullptr)
         return;
     rows.selectRow (row);
+    rowMenu (row).showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&rows).withMousePosition());
+}
+
+juce::PopupMenu PresetBrowser::rowMenu (int row)
+{
+    juce::PopupMenu menu;
+    const auto* entry = entryAt (row);
+    if (entry == nullptr)
+        return menu;
     const auto* own = ownPresetAt (row);
     const auto name = entry->document->name;
-    juce::PopupMenu menu;
-    menu.addItem ("Play", [this, row] { choose (row); });
-    menu.addItem (entry->favourite ? "Remove Star" : "Star as Favourite", [this, row] { toggleFavourite (row); });
+    const auto identity = entry->identity;
+    const auto file = entry->document->file;
+    menu.addItem ("Play", [this, identity, file]
+    {
+        if (const auto* now = entryFor (identity, file); now != nullptr && onChoose)
+            onChoose (*now->document);
+    });
+    // What the item says, even if another instance changed the star meanwhile.
+    const bool star = ! entry->favourite;
+    menu.addItem (star ? "Star as Favourite" : "Remove Star", [this, identity, file, star]
+    {
+        if (entryFor (identity, file) != nullptr)
+            setFavourite (identity, star);
+    });
     menu.addSeparator();
     menu.addItem ("Rename...", own != nullptr, false, [this, name] { actions.rename (name); });
     menu.addItem ("Delete...", own != nullptr, false, [this, name] { actions.remove (name); });
     menu.addItem ("Show File", own != nullptr, false, [this, name] { actions.showFile (name); });
     if (own == nullptr)
         menu.addSectionHeader ("Factory presets cannot be changed");
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&rows).withMousePosition());
+    return menu;
 }
 
 bool PresetBrowser::isNarrowed() const noexcept

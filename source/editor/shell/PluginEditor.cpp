@@ -342,6 +342,8 @@ void PlumoraAudioProcessorEditor::timerCallback()
         showNotice ("Wavetables", notice);
     if (const auto notice = context.takeLoadNotice(); notice.isNotEmpty() && showNotice)
         showNotice ("Loading the sound", notice);
+    if (const auto notice = context.presets().takeLoadFailure(); notice.isNotEmpty() && showNotice)
+        showNotice ("Preset not loaded", notice);
     // The first editor's keyboard takes the keys once it shows (the first
     // ticks may come before the window is on the screen), unless the user
     // already gave them to something else (the browser's search field,

@@ -1,5 +1,6 @@
-// The user's own presets: saving over, renaming and removing them. Factory
-// presets are never touched; every refusal says why, in words for the user.
+// The preset manager's edits of the user's own presets: saving over, renaming
+// and removing them. Factory presets are never touched; every refusal says
+// why, in words for the user.
 #include "PresetManager.h"
 
 #include <algorithm>
@@ -33,11 +34,11 @@ juce::File PresetManager::replaceUserPreset (const juce::String& name, const Pre
     if (oldFile != file)
         oldFile.deleteFile(); // the scope changed: the sound now lives in another folder
 
-    document.file = file;
-    for (auto& entry : user)
-        if (entry.file == oldFile)
-            entry = std::move (document);
+    const auto oldName = own->name;
+    listUserDocument (std::move (document), file, oldFile);
     userFolderEdited();
+    if (oldName != savedName)
+        notify ([&] (Listener& l) { l.userPresetRenamed (oldName, savedName); });
     madeCurrent (savedName);
     return file;
 }
@@ -55,9 +56,12 @@ juce::Result PresetManager::renameUserPreset (const juce::String& name, const ju
     if (const auto* holder = findUserPreset (wanted); (holder != nullptr && holder != own) || (holder == nullptr && isNameTaken (wanted)))
         return juce::Result::fail ("A preset named " + quoted (wanted) + " already exists.");
 
-    auto renamed = *own;
-    renamed.name = wanted;
+    // The list holds no sound: the file is read, and written under the new name.
     const auto oldFile = own->file;
+    auto renamed = readPresetFile (oldFile);
+    if (renamed.name.isEmpty())
+        return juce::Result::fail ("Plumora could not read " + oldFile.getFullPathName() + ".");
+    renamed.name = wanted;
     const auto file = writeUserDocument (renamed, oldFile);
     if (file == juce::File())
         return juce::Result::fail ("Plumora could not write " + userPresetFile (wanted, renamed.scope).getFullPathName() + ".");
@@ -65,11 +69,9 @@ juce::Result PresetManager::renameUserPreset (const juce::String& name, const ju
         oldFile.deleteFile();
 
     const auto oldName = own->name;
-    renamed.file = file;
-    for (auto& entry : user)
-        if (entry.file == oldFile)
-            entry = std::move (renamed);
+    listUserDocument (std::move (renamed), file, oldFile);
     userFolderEdited();
+    notify ([&] (Listener& l) { l.userPresetRenamed (oldName, wanted); });
     if (getCurrentPresetName() == oldName)
         madeCurrent (wanted);
     return juce::Result::ok();
@@ -83,12 +85,14 @@ juce::Result PresetManager::deleteUserPreset (const juce::String& name)
         return notAUserPreset (name, isNameTaken (name));
 
     const auto file = own->file;
+    const auto deletedName = own->name;
     // Into the trash where the system has one, so a slip can be undone there.
     if (file.existsAsFile() && ! file.moveToTrash() && ! file.deleteFile())
         return juce::Result::fail ("Plumora could not remove " + file.getFullPathName() + ".");
 
     user.erase (std::remove_if (user.begin(), user.end(), [&file] (const auto& d) { return d.file == file; }), user.end());
     userFolderEdited();
+    notify ([&deletedName] (Listener& l) { l.userPresetDeleted (deletedName); });
     return juce::Result::ok();
 }
 
