@@ -10,9 +10,10 @@
 # tests (label "storm": minutes of audio even without a sanitizer), and
 # WavetableReading.CubicReadHitsSamplesAndWrapsAroundTheCycle, which expects
 # GCC's rounding to 4 ULPs of a result that cancels large terms; clang's code
-# rounds it differently (no sanitizer report); and the accessibility tests,
-# which open real windows: under X11 JUCE decodes its drag-hand cursor with
-# its own GIF reader, whose undefined behaviour (inside JUCE) halts the test.
+# rounds it differently (no sanitizer report); and the tests that open real
+# windows (accessibility, a knob driven by X input): under X11 JUCE decodes
+# its drag-hand cursor with its own GIF reader, whose undefined behaviour
+# (inside JUCE) halts the test.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="${PLUMORA_JOBS:-2}"
@@ -31,5 +32,5 @@ export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 started=$SECONDS
 # Executables this pass does not build stand in CTest's list as *_NOT_BUILT.
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900 --no-tests=error \
-      -LE 'host|storm' -E '_NOT_BUILT$|^WavetableReading\.CubicReadHitsSamplesAndWrapsAroundTheCycle$|^Accessib(ility|leEditor)\.'
+      -LE 'host|storm' -E '_NOT_BUILT$|^WavetableReading\.CubicReadHitsSamplesAndWrapsAroundTheCycle$|^Accessib(ility|leEditor)\.|^KnobInAWindow\.'
 echo "test-asan: tests took $((SECONDS - started)) s"
