@@ -176,9 +176,12 @@ PlumoraAudioProcessor& ProcessorRig::reset()
         plugin.setCurrentPresetName (madeName);
     plugin.setUiMode (madeUiMode);
     plugin.setQuality (madeQuality);
-    // A preset or state may have set a tuning; every processor starts in 12-TET.
-    if (! plugin.tuning().files().isStandard())
-        plugin.tuning().reset();
+    // A preset or state may have set a tuning (or kept one that did not
+    // read); every processor starts in 12-TET with none kept.
+    plugin.tuning().reset();
+    // Nor does any start with S!MPLE choices or a morph a state brought.
+    plugin.pageChoices().setSimple (nullptr);
+    plugin.pageChoices().setMorph ({});
 
     plugin.keyboardState().reset();
     engine.reset();

@@ -119,7 +119,10 @@ void InstanceChoices::saveInto (juce::ValueTree& state) const
 {
     const auto simpleNow = simple();
     const auto morphNow = morph();
-    if (simpleNow != nullptr && ! choosesNothing (simpleNow->meta))
+    // Nothing chosen is written only when a state or preset said so (its
+    // name may belong to a S!MPLE preset whose choices a state without the
+    // element would show).
+    if (simpleNow != nullptr && (simpleNow->meta.present || ! choosesNothing (simpleNow->meta)))
     {
         juce::ValueTree child (kSimpleChoices);
         child.setProperty (kJson, simpleNow->summary, nullptr);
@@ -162,8 +165,11 @@ std::shared_ptr<const SimplePageChoices> InstanceChoices::restoreFrom (juce::Val
     if (! simpleTree.isValid())
         return nullptr;
     const auto json = parseJsonSafely (simpleTree.getProperty (kJson).toString(), kDeepestSimpleJson);
-    // Text that is no object keeps nothing chosen, as a page built afresh.
-    return std::make_shared<SimplePageChoices> (json.getDynamicObject() != nullptr ? simpleMetaFromJson (json) : SimpleMeta {}, nullptr, true);
+    // Text that is no object keeps nothing chosen, as a page built afresh;
+    // the state said so, and a state saved again says so too.
+    auto meta = json.getDynamicObject() != nullptr ? simpleMetaFromJson (json) : SimpleMeta {};
+    meta.present = true;
+    return std::make_shared<SimplePageChoices> (std::move (meta), nullptr, true);
 }
 
 } // namespace plumora
