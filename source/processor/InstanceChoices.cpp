@@ -31,10 +31,10 @@ ParameterValues morphSoundFrom (const juce::ValueTree& sound)
     ParameterValues values {};
     for (int row = 0; row < kNumParameters; ++row)
     {
-        const auto& spec = parameterCatalogue()[row];
-        const auto stored = sound.getProperty (spec.id);
+        const auto& parameter = parameterCatalogue()[row];
+        const auto stored = sound.getProperty (parameter.id);
         const double number = stored.isVoid() ? std::nan ("") : doubleFrom (stored);
-        values[static_cast<std::size_t> (row)] = std::isfinite (number) ? spec.clamp (static_cast<float> (number)) : spec.defaultValue;
+        values[static_cast<std::size_t> (row)] = std::isfinite (number) ? parameter.clamp (static_cast<float> (number)) : parameter.defaultValue;
     }
     return values;
 }
