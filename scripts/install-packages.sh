@@ -10,7 +10,7 @@ packages=(
     libx11-dev libxext-dev libxtst-dev libxinerama-dev libxrandr-dev libxcursor-dev libxcomposite-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     libfftw3-dev
-    xvfb xauth xdotool
+    xvfb xauth xdotool openbox
     lilv-utils
 )
 

@@ -101,7 +101,7 @@ TEST_F (HostedEditorKeys, EveryEditEndsWithTheComputerKeysPlayingNotes)
     withEditor (*plugin, [&] (juce::Component& window)
     {
         const auto x = nativeWindowOf (window);
-        ASSERT_EQ (then (xserver::focusWindow (x)), ""); // as a window manager does with a window that opens
+        ASSERT_EQ (then (giveKeysTo (x)), ""); // as a window manager does with a window that opens
         ASSERT_EQ (then (xserver::click (x, kFilterCutoffKnob.x, kFilterCutoffKnob.y)), "");
         EXPECT_TRUE (computerKeyPlaysANote()) << "after a click on a knob";
 
@@ -139,7 +139,7 @@ TEST_F (HostedEditorKeys, TheMenusDepthBoxClosesOnEscapeOrAClickElsewhere)
     withEditor (*plugin, [&] (juce::Component& window)
     {
         const auto x = nativeWindowOf (window);
-        ASSERT_EQ (then (xserver::focusWindow (x)), "");
+        ASSERT_EQ (then (giveKeysTo (x)), "");
         const auto before = depthsTo ("filt_cutoff");
 
         ASSERT_EQ (openDepthBoxFromTheMenu (x), "");

@@ -54,6 +54,12 @@ Shot awaitEditor (juce::Component& window, float scale);
 // Runs the message loop until the condition holds; false when 10 s pass first.
 bool awaitCondition (const std::function<bool()>& condition);
 
+// The keys given to a window that opened, as a user has them before typing:
+// with no window manager the test gives the focus as one would; with one,
+// waits (running the message loop) until it has given it. Empty when the
+// window has the keys, otherwise what went wrong.
+std::string giveKeysTo (unsigned long window);
+
 // The window system's handle of a window (an X window id on Linux).
 std::uintptr_t nativeWindowOf (juce::Component& window);
 

@@ -158,7 +158,7 @@ TEST_F (HostedMidiLearn, LearnedFromTheKnobsMenuInTheHostedEditorAndCancelledWit
     withEditor (*plugin, [&] (juce::Component& window)
     {
         const auto x = nativeWindowOf (window);
-        ASSERT_EQ (pause (xserver::focusWindow (x)), "");
+        ASSERT_EQ (pause (giveKeysTo (x)), "");
         ASSERT_EQ (chooseMidiLearn (x, kFilterCutoffKnob), "");
         sendControllers (*plugin, { { 74, 0 } });
         EXPECT_TRUE (awaitCondition ([&] { return near (*cutoff, 0.0); })) << "Filter Cutoff " << cutoff->getValue();

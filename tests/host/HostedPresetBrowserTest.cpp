@@ -60,7 +60,7 @@ struct HostedPresetBrowser : HostedEditorSession
     std::string openBrowser()
     {
         const auto browse = plumora::layoutEditor (kEditorWidth, kEditorHeight).browseButton.getCentre();
-        if (auto sent = then (xserver::focusWindow (window)); ! sent.empty())
+        if (auto sent = then (giveKeysTo (window)); ! sent.empty())
             return sent;
         return then (xserver::click (window, browse.x, browse.y));
     }
@@ -134,7 +134,8 @@ TEST_F (HostedPresetBrowser, TypingNarrowsTheListAndPresetsAddedElsewhereShowUp)
 TEST_F (HostedPresetBrowser, YourOwnPresetsAreRenamedAndDeletedAfterTheirQuestions)
 {
     writeUserPreset ("Hosted Own", "hosted-own.pmpreset");
-    plugin = load(); // finds it at start
+    writeUserPreset ("Hosted Taken", "hosted-taken.pmpreset");
+    plugin = load(); // finds them at start
     ASSERT_NE (plugin, nullptr);
     withEditor (*plugin, [&] (juce::Component& host)
     {
@@ -143,8 +144,20 @@ TEST_F (HostedPresetBrowser, YourOwnPresetsAreRenamedAndDeletedAfterTheirQuestio
         ASSERT_EQ (then (xserver::typeText ("hosted own")), "");
         ASSERT_EQ (then (xserver::pressKey ("Down", false)), "");
         ASSERT_EQ (then (xserver::pressKey ("F2", false)), "");
-        const auto renameBox = awaitWindow ("Rename Preset");
+        auto renameBox = awaitWindow ("Rename Preset");
         ASSERT_NE (renameBox, 0u) << "F2 opened no box";
+        ASSERT_EQ (giveKeysTo (renameBox), "");
+        // A name in use is refused; the box comes back with the keys in its
+        // field, so the next name typed replaces the refused one.
+        ASSERT_EQ (then (xserver::typeText ("Hosted Taken")), "");
+        ASSERT_EQ (then (xserver::pressKey ("Return", false)), "");
+        const auto refused = awaitWindow ("Preset not renamed");
+        ASSERT_NE (refused, 0u) << "a name in use was not refused";
+        ASSERT_EQ (giveKeysTo (refused), "");
+        ASSERT_EQ (then (xserver::pressKey ("Return", false)), "");
+        renameBox = awaitWindow ("Rename Preset");
+        ASSERT_NE (renameBox, 0u) << "the box did not come back";
+        ASSERT_EQ (giveKeysTo (renameBox), "");
         ASSERT_EQ (then (xserver::typeText ("Hosted Renamed")), "");
         ASSERT_EQ (then (xserver::pressKey ("Return", false)), "");
         const auto renamed = userPresetFolder().getChildFile ("hosted-renamed.pmpreset");
@@ -159,10 +172,19 @@ TEST_F (HostedPresetBrowser, YourOwnPresetsAreRenamedAndDeletedAfterTheirQuestio
             xserver::pressKey ("BackSpace", false);
         ASSERT_EQ (then (xserver::typeText ("renamed")), "");
         ASSERT_EQ (then (xserver::pressKey ("Down", false)), "");
-        // Delete asks; "Back" keeps the preset, "Delete" removes it.
+        // Delete asks; Return and "Back" keep the preset (the safe answer is
+        // the one a stray key gives), "Delete" removes it.
         ASSERT_EQ (then (xserver::pressKey ("Delete", false)), "");
         auto question = awaitWindow ("Delete preset?");
         ASSERT_NE (question, 0u) << "Delete asked nothing";
+        ASSERT_EQ (giveKeysTo (question), "");
+        ASSERT_EQ (then (xserver::pressKey ("Return", false)), "");
+        EXPECT_TRUE (awaitCondition ([] { return xserver::findWindowNamed ("Delete preset?") == 0; })) << "Return did not answer";
+        EXPECT_TRUE (renamed.existsAsFile()) << "Return deleted it";
+
+        ASSERT_EQ (then (xserver::pressKey ("Delete", false)), "");
+        question = awaitWindow ("Delete preset?");
+        ASSERT_NE (question, 0u);
         ASSERT_EQ (clickBoxButton (question, false), "");
         EXPECT_TRUE (awaitCondition ([] { return xserver::findWindowNamed ("Delete preset?") == 0; }));
         EXPECT_TRUE (renamed.existsAsFile()) << "\"Back\" deleted it";

@@ -126,7 +126,7 @@ TEST_F (HostedPresetSave, APresetSavedInTheEditorIsFoundAfterAReloadAndPlaysTheS
                 << "\"Save\" opened no dialog";
             // The name field has the keyboard focus with its text selected:
             // typing replaces it.
-            ASSERT_EQ (xserver::focusWindow (dialog), "");
+            ASSERT_EQ (giveKeysTo (dialog), "");
             ASSERT_EQ (xserver::typeText (kPresetName.toStdString()), "");
             ASSERT_EQ (xserver::pressKey ("Return", false), "");
             ASSERT_TRUE (awaitCondition ([&] { return userPresetFiles().size() == 1; }))

@@ -82,7 +82,8 @@ struct HostedSaveConversation : HostedEditorSession, testing::WithParamInterface
         const auto dialog = awaitWindow ("Save Preset");
         if (dialog == 0)
             return "\"Save\" opened no dialog";
-        xserver::focusWindow (dialog);
+        if (auto given = giveKeysTo (dialog); ! given.empty())
+            return given;
         if (! name.empty())
             xserver::typeText (name);
         return xserver::pressKey ("Return", false);
@@ -120,7 +121,7 @@ TEST_P (HostedSaveConversation, ANameInUseNeverTrapsTheUser)
         EXPECT_TRUE (awaitGone ("Name already in use")) << "OK did nothing";
         auto dialog = awaitWindow ("Save Preset");
         ASSERT_NE (dialog, 0u) << "the dialog did not come back";
-        xserver::focusWindow (dialog);
+        ASSERT_EQ (giveKeysTo (dialog), "");
         ASSERT_EQ (xserver::pressKey ("Return", false), "");
         message = awaitWindow ("Name already in use");
         ASSERT_NE (message, 0u) << "the dialog came back without the name typed";
@@ -129,7 +130,7 @@ TEST_P (HostedSaveConversation, ANameInUseNeverTrapsTheUser)
         ASSERT_NE (dialog, 0u);
 
         // A new name saves at once.
-        xserver::focusWindow (dialog);
+        ASSERT_EQ (giveKeysTo (dialog), "");
         ASSERT_EQ (xserver::typeText ("Hosted Mine"), "");
         ASSERT_EQ (xserver::pressKey ("Return", false), "");
         ASSERT_TRUE (awaitCondition ([] { return userPresetFiles().size() == 1; })) << "nothing saved";
@@ -138,8 +139,8 @@ TEST_P (HostedSaveConversation, ANameInUseNeverTrapsTheUser)
         const auto file = userPresetFiles().getFirst();
         const auto firstText = file.loadFileAsString();
 
-        // The user's own name: a question. "Back" returns to the dialog and
-        // writes nothing; "Replace" writes the sound as it is now.
+        // The user's own name: a question. Return and "Back" return to the
+        // dialog and write nothing; "Replace" writes the sound as it is now.
         auto* cutoff = parameterNamed (*plugin, "Filter Cutoff");
         ASSERT_NE (cutoff, nullptr);
         cutoff->setValueNotifyingHost (0.2f);
@@ -147,12 +148,22 @@ TEST_P (HostedSaveConversation, ANameInUseNeverTrapsTheUser)
         auto question = awaitWindow ("Replace preset?");
         ASSERT_NE (question, 0u) << "no question for the user's own name";
         EXPECT_EQ (openWindows(), 1);
+        ASSERT_EQ (giveKeysTo (question), "");
+        ASSERT_EQ (xserver::pressKey ("Return", false), "");
+        EXPECT_TRUE (awaitGone ("Replace preset?")) << "Return did not answer";
+        dialog = awaitWindow ("Save Preset");
+        ASSERT_NE (dialog, 0u) << "Return did not return to the dialog";
+        EXPECT_EQ (file.loadFileAsString(), firstText) << "Return replaced the preset";
+        ASSERT_EQ (giveKeysTo (dialog), "");
+        ASSERT_EQ (xserver::pressKey ("Return", false), "");
+        question = awaitWindow ("Replace preset?");
+        ASSERT_NE (question, 0u);
         ASSERT_EQ (clickBoxButton (question, 55), ""); // "Back", right of centre
         EXPECT_TRUE (awaitGone ("Replace preset?"));
         dialog = awaitWindow ("Save Preset");
         ASSERT_NE (dialog, 0u) << "\"Back\" did not return to the dialog";
         EXPECT_EQ (file.loadFileAsString(), firstText);
-        xserver::focusWindow (dialog);
+        ASSERT_EQ (giveKeysTo (dialog), "");
         ASSERT_EQ (xserver::pressKey ("Return", false), "");
         question = awaitWindow ("Replace preset?");
         ASSERT_NE (question, 0u);

@@ -56,7 +56,7 @@ TEST_F (HostedTuning, AScaleChosenInTheFileChooserRetunesThePlugin)
     {
         const auto window = static_cast<unsigned long> (nativeWindowOf (host));
         const auto button = plumora::layoutEditor (kEditorWidth, kEditorHeight).tuningButton.getCentre();
-        ASSERT_EQ (then (xserver::focusWindow (window)), "");
+        ASSERT_EQ (then (giveKeysTo (window)), "");
         ASSERT_EQ (then (xserver::click (window, button.x, button.y)), "");
         // The menu's first item, "Load Scale...", by the keys.
         ASSERT_EQ (then (xserver::pressKey ("Down", false)), "");

@@ -111,7 +111,7 @@ TEST_F (HostedWindowSize, TheMenuAndTheCornerSizeTheWindowAndTheProjectKeepsItsS
     withEditor (*plugin, 1.0f, [&] (juce::Component& window)
     {
         const auto x = nativeWindowOf (window);
-        ASSERT_EQ (then (xserver::focusWindow (x)), "");
+        ASSERT_EQ (then (giveKeysTo (x)), "");
         const auto menu = plumora::layoutEditor (kEditorWidth, kEditorHeight).sizeMenu.getCentre();
         ASSERT_EQ (then (xserver::click (x, menu.x, menu.y)), "");
         ASSERT_EQ (then (xserver::pressKey ("Down", false)), "");

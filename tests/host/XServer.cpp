@@ -140,7 +140,57 @@ struct PrivateServer
         connection = XOpenDisplay (name.c_str());
         if (connection == nullptr)
             problem = "Xvfb runs on display " + name + " but it cannot be opened";
+        else if (const char* manager = std::getenv ("PLUMORA_TEST_WINDOW_MANAGER"); manager != nullptr && *manager != 0)
+            startWindowManager (manager);
     }
+
+    // A window manager on the display (openbox, say), as a desktop has one:
+    // it gives the focus to windows that open when it decides to, which is
+    // where focus faults live. Ready once it announces itself on the root.
+    void startWindowManager (const char* manager)
+    {
+        const pid_t parent = getpid();
+        const pid_t child = fork();
+        if (child < 0)
+        {
+            problem = std::string ("cannot start ") + manager + ": " + std::strerror (errno);
+            return;
+        }
+        if (child == 0)
+        {
+            prctl (PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent)
+                _exit (1);
+            const int quiet = open ("/dev/null", O_WRONLY);
+            dup2 (quiet, STDOUT_FILENO);
+            dup2 (quiet, STDERR_FILENO);
+            execlp (manager, manager, static_cast<char*> (nullptr));
+            _exit (127);
+        }
+        const Atom announced = XInternAtom (connection, "_NET_SUPPORTING_WM_CHECK", False);
+        for (int waited = 0; waited < 20000; waited += 20)
+        {
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, left = 0;
+            unsigned char* data = nullptr;
+            XGetWindowProperty (connection, DefaultRootWindow (connection), announced, 0, 1, False, AnyPropertyType,
+                                &type, &format, &items, &left, &data);
+            if (data != nullptr)
+                XFree (data);
+            if (items > 0)
+            {
+                managed = true;
+                return;
+            }
+            if (waitpid (child, nullptr, WNOHANG) == child)
+                break;
+            usleep (20000);
+        }
+        problem = std::string ("the window manager ") + manager + " did not start (is it installed?)";
+    }
+
+    bool managed = false;
 };
 
 PrivateServer* server = nullptr;
@@ -317,6 +367,22 @@ std::string titleOf (Display* display, Window window)
     }
     return title;
 }
+
+// A window manager puts each client window inside a frame of its own.
+unsigned long clientNamed (Display* display, Window frame, const std::string& title)
+{
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree (display, frame, &root, &parent, &children, &count) == 0)
+        return 0;
+    unsigned long found = 0;
+    for (unsigned int i = 0; i < count && found == 0; ++i)
+        if (titleOf (display, children[i]) == title)
+            found = children[i];
+    XFree (children);
+    return found;
+}
 } // namespace
 
 std::string click (unsigned long window, int x, int y) { return click (window, x, y, 1, 1); }
@@ -438,6 +504,30 @@ std::string holdKey (const std::string& keysymName, bool down)
     return {};
 }
 
+bool windowManagerRuns() { return server != nullptr && server->managed; }
+
+// True when window, or a window inside it, has the keyboard focus.
+static bool holdsFocus (Display* display, Window window)
+{
+    Window focused = 0;
+    int revert = 0;
+    XGetInputFocus (display, &focused, &revert);
+    for (int depth = 0; depth < 8 && focused != 0 && focused != PointerRoot; ++depth)
+    {
+        if (focused == window)
+            return true;
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree (display, focused, &root, &parent, &children, &count) == 0)
+            return false;
+        if (children != nullptr)
+            XFree (children);
+        focused = parent;
+    }
+    return false;
+}
+
 std::string focusWindow (unsigned long window)
 {
     std::string problem;
@@ -447,6 +537,13 @@ std::string focusWindow (unsigned long window)
     XSetInputFocus (display, static_cast<Window> (window), RevertToParent, CurrentTime);
     XSync (display, False);
     return {};
+}
+
+bool hasFocus (unsigned long window)
+{
+    std::string problem;
+    Display* display = inputConnection (problem);
+    return display != nullptr && holdsFocus (display, static_cast<Window> (window));
 }
 
 unsigned long findWindowNamed (const std::string& title)
@@ -465,9 +562,12 @@ unsigned long findWindowNamed (const std::string& title)
     for (unsigned int i = count; i-- > 0 && found == 0;) // topmost first
     {
         XWindowAttributes attributes {};
-        if (XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.map_state == IsViewable
-            && titleOf (display, children[i]) == title)
+        if (XGetWindowAttributes (display, children[i], &attributes) == 0 || attributes.map_state != IsViewable)
+            continue;
+        if (titleOf (display, children[i]) == title)
             found = children[i];
+        else if (windowManagerRuns())
+            found = clientNamed (display, children[i], title); // inside the manager's frame
     }
     XFree (children);
     return found;

@@ -52,8 +52,14 @@ std::string pressKey (const std::string& keysymName, bool withControl);
 std::string holdKey (const std::string& keysymName, bool down);
 
 // Gives a window the keyboard focus, as a window manager does with a window
-// that opens (the private display has no window manager).
+// that opens; whether a window (or one inside it) has the focus.
 std::string focusWindow (unsigned long window);
+bool hasFocus (unsigned long window);
+
+// Whether the display has a real window manager: with
+// PLUMORA_TEST_WINDOW_MANAGER naming one (openbox), the private display
+// starts it, and it decides which window gets the focus and when.
+bool windowManagerRuns();
 
 // The first mapped top-level window with this title, or 0.
 unsigned long findWindowNamed (const std::string& title);

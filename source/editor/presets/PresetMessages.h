@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <utility>
 
 namespace plumora
 {
@@ -53,10 +54,30 @@ inline const juce::StringArray presetCategories { "Pad", "Lead", "Bass", "Pluck"
 // picture stayed on the page), and the keys back with the control that had
 // them when it opened (the browser's list, the on-screen keyboard), unless
 // another box has opened meanwhile.
+struct BoxOpening;
+
+// The box whose answer is running now, if any (message thread only, and
+// only while the answer runs): a box opened by that answer ("Preset not
+// renamed", then the name box again) hands the keys back to what had them
+// before the first box of the chain, not to a button of a box now gone.
+inline const BoxOpening*& boxBeingAnswered()
+{
+    static const BoxOpening* answering = nullptr;
+    return answering;
+}
+
 struct BoxOpening
 {
     juce::Component::SafePointer<juce::Component> window;
-    juce::Component::SafePointer<juce::Component> hadKeys { juce::Component::getCurrentlyFocusedComponent() };
+    juce::Component::SafePointer<juce::Component> hadKeys { keysBeforeThisBox() };
+
+private:
+    static juce::Component* keysBeforeThisBox()
+    {
+        if (const auto* earlier = boxBeingAnswered())
+            return earlier->hadKeys;
+        return juce::Component::getCurrentlyFocusedComponent();
+    }
 };
 
 inline void boxClosed (const BoxOpening& opening)
@@ -81,6 +102,17 @@ inline void boxClosed (const BoxOpening& opening)
     juce::Timer::callAfterDelay (250, [giveKeysBack] { giveKeysBack (true); });
 }
 
+// A box's answer: the box's leaving (above), then what the answer does.
+template <typename Answer>
+void answerBox (const BoxOpening& opening, Answer&& answer)
+{
+    boxClosed (opening);
+    auto& answering = boxBeingAnswered();
+    const auto* outer = std::exchange (answering, &opening);
+    answer();
+    answering = outer;
+}
+
 // A file chooser opened from part of the editor; when it goes, the window
 // is drawn again and the keys go back as after a box. chosen gets the file,
 // or an empty one when the user cancelled.
@@ -90,9 +122,21 @@ inline void launchChooserOver (juce::Component& part, juce::FileChooser& chooser
     const BoxOpening opening { part.getTopLevelComponent() };
     chooser.launchAsync (flags, [opening, chosen = std::move (chosen)] (const juce::FileChooser& closed)
     {
-        boxClosed (opening);
-        chosen (closed.getResult());
+        answerBox (opening, [&] { chosen (closed.getResult()); });
     });
+}
+
+// Where a box's keys start: its name field, or in a question the answer
+// that changes nothing. JUCE puts a box's buttons first in the focus order,
+// and a window manager that gives the box the focus after it opened handed
+// the keys to the first button: the name typed was lost, and Return pressed
+// "Save" or "Delete". The fields come next, the buttons last.
+inline void startKeysAt (juce::AlertWindow& box, juce::Component& first)
+{
+    for (auto* child : box.getChildren())
+        child->setExplicitFocusOrder (dynamic_cast<juce::Button*> (child) != nullptr ? 3 : 2);
+    first.setExplicitFocusOrder (1);
+    first.grabKeyboardFocus();
 }
 
 struct SaveDialogMenu
@@ -133,10 +177,9 @@ inline void openSaveDialog (juce::Component& part, const juce::String& message, 
     const BoxOpening opening { part.getTopLevelComponent() };
     dialog->enterModalState (true, juce::ModalCallbackFunction::create ([dialog, done = std::move (done), opening] (int result)
     {
-        done (result, *dialog);
-        boxClosed (opening);
+        answerBox (opening, [&] { done (result, *dialog); });
     }), true);
-    dialog->getTextEditor ("name")->grabKeyboardFocus();
+    startKeysAt (*dialog, *field);
 }
 
 // A warning box centred over the editor, at its scale, rather than in the

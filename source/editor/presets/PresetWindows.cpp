@@ -28,22 +28,28 @@ void PresetWindows::useWindowsOver (juce::Component& part)
                                           .withTitle (title).withMessage (text).withButton ("OK").withAssociatedComponent (editor()),
                                       [then, opening = BoxOpening { editor() }, safe] (int)
                                       {
-                                          boxClosed (opening);
-                                          if (safe != nullptr)
-                                              then();
+                                          answerBox (opening, [&] { if (safe != nullptr) then(); });
                                       });
     };
+    // A question is answered "Back" by Return and Escape alike, unless the
+    // user moves to the confirming button: deleting or replacing takes a
+    // click or a deliberate Tab.
     askQuestion = [editor, safe] (const juce::String& title, const juce::String& text, const juce::String& confirm, std::function<void (bool)> answered)
     {
-        juce::AlertWindow::showAsync (juce::MessageBoxOptions().withIconType (juce::MessageBoxIconType::QuestionIcon)
-                                          .withTitle (title).withMessage (text).withButton (confirm).withButton ("Back")
-                                          .withAssociatedComponent (editor()),
-                                      [answered, opening = BoxOpening { editor() }, safe] (int result)
-                                      {
-                                          boxClosed (opening);
-                                          if (safe != nullptr)
-                                              answered (result == 1);
-                                      });
+        auto* over = editor();
+        if (over == nullptr)
+            return;
+        auto* box = new juce::AlertWindow (title, text, juce::MessageBoxIconType::QuestionIcon, over);
+        box->setLookAndFeel (&over->getLookAndFeel());
+        box->addButton (confirm, 1);
+        box->addButton ("Back", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+        box->enterModalState (true, juce::ModalCallbackFunction::create ([answered, opening = BoxOpening { over }, safe] (int result)
+        {
+            answerBox (opening, [&] { if (safe != nullptr) answered (result == 1); });
+        }), true);
+        for (auto* child : box->getChildren())
+            if (auto* button = dynamic_cast<juce::Button*> (child); button != nullptr && button->getButtonText() == "Back")
+                startKeysAt (*box, *button);
     };
     askForName = [editor, safe] (const juce::String& title, const juce::String& name, std::function<void (const juce::String&)> typed)
     {
@@ -57,11 +63,9 @@ void PresetWindows::useWindowsOver (juce::Component& part)
         box->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
         box->enterModalState (true, juce::ModalCallbackFunction::create ([box, typed, opening = BoxOpening { over }, safe] (int result)
         {
-            boxClosed (opening);
-            if (result == 1 && safe != nullptr)
-                typed (box->getTextEditorContents ("name"));
+            answerBox (opening, [&] { if (result == 1 && safe != nullptr) typed (box->getTextEditorContents ("name")); });
         }), true);
-        box->getTextEditor ("name")->grabKeyboardFocus();
+        startKeysAt (*box, *box->getTextEditor ("name"));
     };
 }
 
