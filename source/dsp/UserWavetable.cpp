@@ -120,29 +120,57 @@ std::uint64_t contentHash (const std::vector<std::vector<float>>& cycles)
     return hash;
 }
 
+namespace
+{
+// Tables alive somewhere (a slot, the undo history's other slot), by content.
+struct AliveTables
+{
+    std::mutex lock;
+    std::map<std::uint64_t, std::weak_ptr<const Wavetable>> byContent;
+
+    static AliveTables& shared()
+    {
+        static AliveTables tables;
+        return tables;
+    }
+
+    SharedWavetable find (const WavetableCycles& cycles)
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        const auto entry = byContent.find (cycles.contentHash);
+        if (entry == byContent.end())
+            return nullptr;
+        auto found = entry->second.lock();
+        return found != nullptr && found->sourceCycles->frames == cycles.frames ? found : nullptr;
+    }
+
+    void add (const SharedWavetable& table)
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        for (auto entry = byContent.begin(); entry != byContent.end();)
+            entry = entry->second.expired() ? byContent.erase (entry) : std::next (entry);
+        byContent[table->sourceCycles->contentHash] = table;
+    }
+};
+} // namespace
+
+SharedWavetable findAlive (const std::shared_ptr<const WavetableCycles>& cycles)
+{
+    return cycles != nullptr ? AliveTables::shared().find (*cycles) : nullptr;
+}
+
 SharedWavetable make (std::shared_ptr<const WavetableCycles> cycles)
 {
     if (cycles == nullptr || cycles->frames.empty() || cycles->frames.size() > static_cast<std::size_t> (kMostFrames))
         return nullptr;
-
-    // Tables alive somewhere (a slot, the undo history's other slot), by content.
-    static std::mutex cacheLock;
-    static std::map<std::uint64_t, std::weak_ptr<const Wavetable>> alive;
-    {
-        const std::lock_guard<std::mutex> lock (cacheLock);
-        if (auto found = alive[cycles->contentHash].lock(); found != nullptr && found->sourceCycles->frames == cycles->frames)
-            return found;
-    }
+    if (auto found = AliveTables::shared().find (*cycles))
+        return found;
 
     auto table = std::make_shared<Wavetable>();
     buildFromWaveforms (*table, cycles->frames);
     table->sourceCycles = cycles;
     SharedWavetable built = std::move (table);
-
-    const std::lock_guard<std::mutex> lock (cacheLock);
-    for (auto entry = alive.begin(); entry != alive.end();)
-        entry = entry->second.expired() ? alive.erase (entry) : std::next (entry);
-    alive[cycles->contentHash] = built;
+    AliveTables::shared().add (built);
     return built;
 }
 

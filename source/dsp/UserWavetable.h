@@ -36,6 +36,9 @@ namespace UserWavetable
     // kMostFrames.
     SharedWavetable make (std::shared_ptr<const WavetableCycles> cycles);
     SharedWavetable make (std::vector<std::vector<float>> cycles);
+    // The table for these cycles if one is alive somewhere, without
+    // building one: null when make would have to build it.
+    SharedWavetable findAlive (const std::shared_ptr<const WavetableCycles>& cycles);
 }
 
 } // namespace plumora

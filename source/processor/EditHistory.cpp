@@ -87,7 +87,12 @@ SoundSnapshot EditHistory::capture() const
     snapshot.routings = target.engine.modMatrix().routings();
     snapshot.wavetables = { target.engine.wavetableId (0), target.engine.wavetableId (1) };
     for (std::size_t slot = 0; slot < 2; ++slot)
-        if (const auto table = target.engine.wavetable (static_cast<int> (slot)); table != nullptr && table->sourceCycles != nullptr)
+        if (stillOnItsWay (slot))
+        {
+            snapshot.wavetables[slot] = onItsWay[slot].id;
+            snapshot.wavetableContent[slot] = onItsWay[slot].content;
+        }
+        else if (const auto table = target.engine.wavetable (static_cast<int> (slot)); table != nullptr && table->sourceCycles != nullptr)
         {
             snapshot.wavetableContent[slot] = table->sourceCycles->contentHash;
             userTables.emplace (table->sourceCycles->contentHash, table->sourceCycles);
@@ -138,10 +143,23 @@ void EditHistory::apply (const SoundSnapshot& from, const SoundSnapshot& to)
 void EditHistory::restoreTable (const SoundSnapshot& to, std::size_t slot)
 {
     const auto& id = to.wavetables[slot];
+    auto& way = onItsWay[slot];
+    way.waiting = false;
+    ++way.ticket;
     SharedWavetable table;
     if (to.wavetableContent[slot] != 0)
     {
-        if (const auto kept = userTables.find (to.wavetableContent[slot]); kept != userTables.end())
+        const auto kept = userTables.find (to.wavetableContent[slot]);
+        if (kept == userTables.end())
+            return;
+        table = UserWavetable::findAlive (kept->second);
+        if (table == nullptr && buildTableAway)
+        {
+            way = { id, to.wavetableContent[slot], target.engine.wavetable (static_cast<int> (slot)), way.ticket, true };
+            buildTableAway (kept->second, [this, slot, ticket = way.ticket] (SharedWavetable built) { tableBuilt (slot, ticket, std::move (built)); });
+            return;
+        }
+        if (table == nullptr)
             table = UserWavetable::make (kept->second);
     }
     else if (isFactoryWavetableName (id))
@@ -150,6 +168,26 @@ void EditHistory::restoreTable (const SoundSnapshot& to, std::size_t slot)
     }
     if (table != nullptr)
         target.engine.setWavetable (static_cast<int> (slot), std::move (table), id);
+}
+
+bool EditHistory::stillOnItsWay (std::size_t slot) const
+{
+    const auto& way = onItsWay[slot];
+    if (! way.waiting)
+        return false;
+    const auto replacing = way.replacing.lock();
+    return replacing != nullptr && replacing == target.engine.wavetable (static_cast<int> (slot));
+}
+
+void EditHistory::tableBuilt (std::size_t slot, unsigned ticket, SharedWavetable table)
+{
+    if (ticket != onItsWay[slot].ticket || ! stillOnItsWay (slot))
+        return;
+    onItsWay[slot].waiting = false;
+    if (table != nullptr)
+        target.engine.setWavetable (static_cast<int> (slot), std::move (table), onItsWay[slot].id);
+    if (onChange)
+        onChange();
 }
 
 void EditHistory::hostReplacedSound()
@@ -169,6 +207,11 @@ void EditHistory::clear()
 {
     steps.clear();
     userTables.clear();
+    for (auto& way : onItsWay)
+    {
+        way.waiting = false;
+        ++way.ticket;
+    }
     // An edit open across the restore compares with what it saw before it:
     // it starts again from the restored sound.
     if (depth > 0)

@@ -144,6 +144,12 @@ public:
     // Told after every change of the history (the top bar's buttons).
     std::function<void()> onChange;
 
+    // Builds a user table that no slot holds any more (tens of milliseconds
+    // for a big one) away from the message thread, as an import is: built
+    // gets the table back on the message thread. Unset, undo builds it at
+    // once.
+    std::function<void (std::shared_ptr<const WavetableCycles>, std::function<void (SharedWavetable)> built)> buildTableAway;
+
     SoundSnapshot capture() const;
     // Sets what differs between from and to to its value in to, and only
     // that: undoing a cutoff edit leaves what the host automated since.
@@ -154,6 +160,19 @@ private:
     bool step (bool back);
     // Installs the snapshot's table in a slot (the history's copy of a user table's cycles).
     void restoreTable (const SoundSnapshot& to, std::size_t slot);
+    // A table being built away for a slot: the sound an undo or redo meant
+    // while the slot still plays the table it replaces, and only while it
+    // does (anything else setting the slot's table wins over the build).
+    struct TableOnItsWay
+    {
+        std::string id;
+        std::uint64_t content = 0;
+        std::weak_ptr<const Wavetable> replacing;
+        unsigned ticket = 0;
+        bool waiting = false;
+    };
+    bool stillOnItsWay (std::size_t slot) const;
+    void tableBuilt (std::size_t slot, unsigned ticket, SharedWavetable table);
     // Drops the cycles no step names any more (the steps that did fell off
     // the end, or a new edit cleared the redo side).
     void forgetUnusedTables();
@@ -178,6 +197,7 @@ private:
     // The cycles of every user table a step names: undo brings a table back
     // even when no slot holds it any longer.
     mutable std::map<std::uint64_t, std::shared_ptr<const WavetableCycles>> userTables;
+    std::array<TableOnItsWay, 2> onItsWay;
 };
 
 } // namespace plumora

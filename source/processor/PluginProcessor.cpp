@@ -59,6 +59,10 @@ PlumoraAudioProcessor::PlumoraAudioProcessor()
       importer (std::make_unique<plumora::WavetableImporter> (*synthEngine, *history))
 {
     history->gestureIsTheUsers = [this] { return ! learnedControllers->isHandingOver(); };
+    history->buildTableAway = [this] (std::shared_ptr<const plumora::WavetableCycles> cycles, std::function<void (plumora::SharedWavetable)> built)
+    {
+        importer->buildAway (std::move (cycles), std::move (built));
+    };
     history->capturePageChoices = [this] { return shownChoices.captureSimple(); };
     history->restorePageChoices = [this] (std::shared_ptr<const plumora::PageChoices> kept)
     {

@@ -2,6 +2,7 @@
 
 #include "EditHistory.h"
 
+#include "dsp/UserWavetable.h"
 #include "engine/SynthEngine.h"
 
 namespace plumora
@@ -22,9 +23,7 @@ void WavetableImporter::importFile (int slot, const juce::File& file)
         return;
     ++running[static_cast<std::size_t> (slot)];
     juce::WeakReference<WavetableImporter> self (this);
-    if (worker == nullptr)
-        worker = std::make_unique<juce::ThreadPool> (1);
-    worker->addJob ([self, slot, file]
+    theWorker().addJob ([self, slot, file]
     {
         auto import = importWavetableFile (file);
         juce::MessageManager::callAsync ([self, slot, import = std::move (import)]
@@ -33,6 +32,31 @@ void WavetableImporter::importFile (int slot, const juce::File& file)
                 importer->finish (slot, import);
         });
     });
+}
+
+void WavetableImporter::buildAway (std::shared_ptr<const WavetableCycles> cycles, std::function<void (SharedWavetable)> built)
+{
+    juce::WeakReference<WavetableImporter> self (this);
+    ++building;
+    theWorker().addJob ([self, cycles = std::move (cycles), built = std::move (built)]
+    {
+        auto table = UserWavetable::make (cycles);
+        juce::MessageManager::callAsync ([self, table = std::move (table), built]
+        {
+            if (auto* importer = self.get())
+            {
+                --importer->building;
+                built (table);
+            }
+        });
+    });
+}
+
+juce::ThreadPool& WavetableImporter::theWorker()
+{
+    if (worker == nullptr)
+        worker = std::make_unique<juce::ThreadPool> (1);
+    return *worker;
 }
 
 bool WavetableImporter::isImporting (int slot) const noexcept

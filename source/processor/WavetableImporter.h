@@ -5,6 +5,7 @@
 #include <juce_events/juce_events.h>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 namespace plumora
@@ -34,6 +35,12 @@ public:
     // or the reason it failed as a notice.
     void finish (int slot, const WavetableImport& import);
 
+    // Builds a table from the cycles undo keeps, on the importer's thread;
+    // built gets it on the message thread (nothing, when the importer has
+    // gone meanwhile).
+    void buildAway (std::shared_ptr<const WavetableCycles> cycles, std::function<void (SharedWavetable)> built);
+    bool isBuilding() const noexcept { return building > 0; }
+
     // What the user should read once (failed imports, tables a preset or a
     // project could not bring back); any thread.
     void addNotice (const juce::String& text);
@@ -43,11 +50,13 @@ private:
     SynthEngine& engine;
     EditHistory& history;
     std::array<int, 2> running {};
+    int building = 0;
     juce::CriticalSection noticeLock;
     juce::StringArray notices;
     // Made at the first import, so an instance that never imports keeps no
     // thread waiting.
     std::unique_ptr<juce::ThreadPool> worker;
+    juce::ThreadPool& theWorker();
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (WavetableImporter)
 };

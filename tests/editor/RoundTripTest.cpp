@@ -225,6 +225,9 @@ TEST_F (RoundTrip, UndoThenRedoAPageSwitchAndAReopenedWindowChangeNothing)
     EXPECT_TRUE (workOf (f.processor).tuning.isStandard());
     for (int i = 0; i < undone; ++i)
         ASSERT_TRUE (history.redo());
+    // An imported table no slot held any more is built again off the
+    // message thread and arrives a moment later.
+    ASSERT_TRUE (test::deliverMessagesUntil ([this] { return ! f.processor.wavetableImporter().isBuilding(); }));
     expectCarried ("undo then redo", kEverything, made, workOf (f.processor));
 
     f.editor->toggleEditorMode();

@@ -137,7 +137,9 @@ TEST_F (UserWavetables, BadFilesAreRefusedWithWordsAndTheTableStays)
 
 // An import is one step of undo; undone, the table before plays again;
 // redone after the imported table was dropped everywhere, the same table
-// is built again from the cycles the history keeps.
+// is built again from the cycles the history keeps, on the importer's
+// thread: the message thread goes on, the history already counts the table
+// as the slot's, and anything else that sets the slot meanwhile wins.
 TEST_F (UserWavetables, AnImportIsOneUndoableStep)
 {
     const auto before = processor.engine().wavetable (1);
@@ -156,10 +158,24 @@ TEST_F (UserWavetables, AnImportIsOneUndoableStep)
 
     processor.engine().setWavetable (1, makeFactoryWavetable ("factory:sine"), "factory:sine"); // no edit: the host's doing
     ASSERT_TRUE (processor.editHistory().redo());
-    const auto again = processor.engine().wavetable (1);
-    EXPECT_EQ (processor.engine().wavetableId (1), "user:steps");
+    EXPECT_EQ (processor.engine().wavetableId (1), "factory:sine") << "built on the message thread";
+    EXPECT_EQ (processor.editHistory().capture().wavetables[1], "user:steps");
+    ASSERT_TRUE (test::deliverMessagesUntil ([&] { return processor.engine().wavetableId (1) == "user:steps"; }));
+    auto again = processor.engine().wavetable (1);
     ASSERT_NE (again, nullptr);
     EXPECT_TRUE (test::sameTable (*again, copy));
+
+    // Undone and redone while nothing holds the table: what a preset load
+    // sets before the build comes back stays.
+    ASSERT_TRUE (processor.editHistory().undo());
+    again.reset();
+    processor.engine().setWavetable (1, makeFactoryWavetable ("factory:sine"), "factory:sine");
+    ASSERT_TRUE (processor.editHistory().redo());
+    EXPECT_TRUE (processor.wavetableImporter().isBuilding());
+    processor.engine().setWavetable (1, makeFactoryWavetable ("factory:triangle"), "factory:triangle");
+    EXPECT_EQ (processor.editHistory().capture().wavetables[1], "factory:triangle");
+    ASSERT_TRUE (test::deliverMessagesUntil ([&] { return ! processor.wavetableImporter().isBuilding(); }));
+    EXPECT_EQ (processor.engine().wavetableId (1), "factory:triangle") << "a late build replaced what was set after it";
 
     // A second import, undone, then a new edit: no step names the second
     // table any more, so the history lets its cycles go.
