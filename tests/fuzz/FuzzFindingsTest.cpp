@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <cmath>
 #include <limits>
@@ -435,6 +436,31 @@ TEST (HostStateFindings, ARoutingListGivenTwiceCountsOnceAndIsSavedOnce)
     EXPECT_EQ (routings[0].source, ModSourceID::lfo1);
     EXPECT_EQ (routings[0].target, index (ParamID::filt_cutoff));
     EXPECT_EQ (countLists (savedState (restored)), 1);
+}
+
+// simple-choices-unreadable.state: a chunk named after "Warm Pad" whose
+// S!MPLE choices are cut short. The restore showed nothing chosen, but the
+// next save wrote the choices of the factory "Warm Pad" (looked up by the
+// name) as if the project had held them. Unreadable choices stay nothing
+// chosen through every save and reopening.
+TEST (HostStateFindings, UnreadableSimpleChoicesAreNotTakenFromThePresetTheChunkIsNamedAfter)
+{
+    const auto kept = contents (juce::File (PLUMORA_FUZZ_INPUTS).getChildFile ("host_state/simple-choices-unreadable.state"));
+    ASSERT_GT (kept.getSize(), 0u);
+    PlumoraAudioProcessor processor;
+    processor.setStateInformation (kept.getData(), static_cast<int> (kept.getSize()));
+    EXPECT_EQ (processor.getCurrentPresetName(), "Warm Pad");
+    const auto saved = savedState (processor);
+    PlumoraAudioProcessor reopened;
+    reopened.setStateInformation (saved.getData(), static_cast<int> (saved.getSize()));
+    for (auto* instance : { &processor, &reopened })
+    {
+        const auto shown = instance->pageChoices().simple();
+        ASSERT_NE (shown, nullptr);
+        EXPECT_TRUE (shown->meta.timbreName.isEmpty()) << shown->meta.timbreName;
+        EXPECT_EQ (shown->meta.steps, (std::array<int, 5> { -1, -1, -1, -1, -1 }));
+    }
+    EXPECT_TRUE (savedState (reopened) == saved);
 }
 
 // long-integer.pmpreset: a factory preset mangled so that a value reads
