@@ -7,6 +7,8 @@
 #     to 0.3125, saved, exported; reopened twice: the cutoff is still 0.3125
 #     and the export is the test note (A4) at its pitch;
 #   - a session where no program was chosen: the edit comes back too;
+#   - the S!MPLE program "Warm Pad": its page's choices are in the state
+#     saved after two reopenings;
 #   - the first session with the plug-in's saved state cut short, and with it
 #     replaced by noise: the session opens, Plumora is there and plays.
 # One line per check ("daw: PASS ..." / "daw: FAIL ..."); exit 1 if any fails.
@@ -67,7 +69,8 @@ run() {
 
 # savedState FORMAT SESSION KEY: from the plug-in state the session saved
 # last (the VST3's chunk in the session file, the LV2's newest state file),
-# the filter cutoff in Hz (KEY "value") or the preset's name ("preset").
+# the filter cutoff in Hz (KEY "value"), the preset's name ("preset"), or
+# the S!MPLE page's timbre and steps ("simple_timbre", "simple_steps").
 savedState() {
     local file
     if [ "$1" = VST3 ]; then
@@ -147,6 +150,20 @@ test_format() {
         done
     else
         fail "$format: a session with Plumora, a factory program and an edit is created"
+    fi
+
+    # A S!MPLE program: its timbre and steps stay chosen through a save and
+    # two reopenings, though nothing but the host state carries them.
+    local simple="$sessions/simple"
+    result="$sessions/simple.txt"
+    if run "$format" create "$simple" "$result" "Warm Pad" && : > "$result" && run "$format" reopen "$simple" "$result" \
+       && : > "$result" && run "$format" reopen "$simple" "$result"; then
+        check "$format: the S!MPLE program Warm Pad, reopened twice, keeps its timbre ($(savedState "$format" "$simple" simple_timbre))" \
+            [ "$(savedState "$format" "$simple" simple_timbre)" = Stack ]
+        check "$format: ... and its five steps ($(savedState "$format" "$simple" simple_steps))" \
+            [ "$(savedState "$format" "$simple" simple_steps)" = "2,0,1,2,3" ]
+    else
+        fail "$format: a session with the S!MPLE program Warm Pad is created and reopened"
     fi
 
     # No program chosen.

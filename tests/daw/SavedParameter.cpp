@@ -2,7 +2,8 @@
 // parameter in a DAW's project, read from the plug-in's own state in it:
 //   - an Ardour session file (.ardour): the VST3 state, base64 in <chunk>;
 //   - an LV2 state file (state.ttl): JUCE's "StateString" property.
-// Prints "value=..." and the state's "program=" and "preset=", one per line;
+// Prints "value=..." and the state's "program=" and "preset=", one per line,
+// and the S!MPLE page's "simple_timbre=" and "simple_steps=" where it has them;
 // exit 1 when the file holds no readable Plumora state, 2 on bad usage.
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -61,5 +62,16 @@ int main (int argc, char** argv)
             std::cout << "value=" << entry->getStringAttribute ("value") << "\n";
     std::cout << "program=" << state->getStringAttribute ("program") << "\n"
               << "preset=" << state->getStringAttribute ("presetName") << "\n";
+    // What the S!MPLE page shows chosen: its timbre and the five steps.
+    if (auto* simple = state->getChildByName ("SIMPLECHOICES"))
+    {
+        const auto meta = juce::JSON::parse (simple->getStringAttribute ("json"));
+        juce::StringArray steps;
+        if (const auto* list = meta.getProperty ("blockSteps", {}).getArray())
+            for (const auto& step : *list)
+                steps.add (step.toString());
+        std::cout << "simple_timbre=" << meta.getProperty ("timbreName", {}).toString() << "\n"
+                  << "simple_steps=" << steps.joinIntoString (",") << "\n";
+    }
     return 0;
 }
