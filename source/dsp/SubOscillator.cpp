@@ -1,7 +1,9 @@
 #include "SubOscillator.h"
 
+#include "BandLimitedSaw.h"
 #include "FastMath.h"
 #include "VectorClones.h"
+#include "WavetableReader.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,16 +12,36 @@ namespace plumora
 {
 namespace
 {
-PLUMORA_VECTOR_CLONES void addWaveform (const float* phases, float* left, float* right, int numSamples, bool square, float level) noexcept
+PLUMORA_VECTOR_CLONES void addSine (const float* phases, float* left, float* right, int numSamples, float level) noexcept
 {
     for (int s = 0; s < numSamples; ++s)
     {
-        const float value = square ? (phases[s] < 0.5f ? level : -level) : sinCycles (phases[s]) * level;
+        const float value = sinCycles (phases[s]) * level;
+        left[s] += value;
+        right[s] += value;
+    }
+}
+
+// The saw read half a cycle on, less the saw: +1 over the first half of the
+// cycle and -1 over the second, with the harmonics the saw's level holds.
+void addSquare (const float* sawCycle, const float* phases, float* left, float* right, int numSamples, float level) noexcept
+{
+    for (int s = 0; s < numSamples; ++s)
+    {
+        const float opposite = phases[s] >= 0.5f ? phases[s] - 0.5f : phases[s] + 0.5f;
+        const float value = (readGuardedFrame (sawCycle, opposite) - readGuardedFrame (sawCycle, phases[s])) * level;
         left[s] += value;
         right[s] += value;
     }
 }
 } // namespace
+
+void SubOscillator::prepare (double newBandLimitHz) noexcept
+{
+    if (newBandLimitHz > 0.0)
+        bandLimitHz = newBandLimitHz;
+    saw = &BandLimitedSaw::get();
+}
 
 void SubOscillator::addTo (float* left, float* right, int numSamples, double frequencyHz, double sampleRate, float shape, float level) noexcept
 {
@@ -29,6 +51,9 @@ void SubOscillator::addTo (float* left, float* right, int numSamples, double fre
     const double frequency = std::isfinite (frequencyHz) ? std::clamp (frequencyHz, 0.0, sampleRate * 0.5) : 0.0;
     const float increment = static_cast<float> (frequency / sampleRate);
     const bool square = shape >= 0.5f;
+    if (square && saw == nullptr)
+        return; // not prepared: nothing rather than the aliasing square
+    const float* sawCycle = square ? saw->level (saw->levelFor (frequency, bandLimitHz)).frame (0) : nullptr;
 
     // The phase recursion is serial; the waveform is read in a loop of its
     // own, which the compiler vectorises.
@@ -44,7 +69,10 @@ void SubOscillator::addTo (float* left, float* right, int numSamples, double fre
                 phase -= 1.0f;
             phases[s] = phase;
         }
-        addWaveform (phases, left + start, right + start, length, square, level);
+        if (square)
+            addSquare (sawCycle, phases, left + start, right + start, length, level);
+        else
+            addSine (phases, left + start, right + start, length, level);
     }
 }
 

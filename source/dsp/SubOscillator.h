@@ -3,11 +3,18 @@
 namespace plumora
 {
 
-// A sine or plain square one octave below the first oscillator slot, added
-// to both channels of the voice mix.
+class BandLimitedSaw;
+
+// A sine or square one octave below the first oscillator slot, added to
+// both channels of the voice mix. The square is band-limited as the
+// SuperSaw's saw is: the difference of two band-limited saws half a cycle
+// apart, holding every harmonic up to the band limit and none above.
 class SubOscillator
 {
 public:
+    // bandLimitHz: the highest harmonic the square may hold (the voice's
+    // tables keep to the output's band whatever the voice's own rate).
+    void prepare (double bandLimitHz) noexcept;
     void reset() noexcept { phase = 0.0f; }
 
     // Adds numSamples of the sub (shape < 0.5 sine, else square) times level.
@@ -17,6 +24,8 @@ public:
 
 private:
     float phase = 0.0f;
+    double bandLimitHz = 20000.0;
+    const BandLimitedSaw* saw = nullptr; // made by prepare, never on the audio thread
 };
 
 } // namespace plumora

@@ -106,6 +106,11 @@ void Voice::prepareAudioRate (double voiceRate) noexcept
     // The tables keep to the output's band whatever the voice's rate.
     slot1.prepare (sampleRate, 0.5 * outputRate);
     slot2.prepare (sampleRate, 0.5 * outputRate);
+    // The square sub stops at 0.6 of the output's Nyquist (14.4 kHz at
+    // 48 kHz), in both qualities: the doubled-rate saturation after it
+    // (warmth, bloom) folds partials from any higher back into the band
+    // (-77 dB at C8 with the SuperSaw's 0.86).
+    sub.prepare (std::min (0.3 * outputRate, 16000.0));
     string1.prepare (sampleRate);
     string2.prepare (sampleRate);
     filterLeft.prepare (sampleRate);

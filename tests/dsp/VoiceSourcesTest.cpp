@@ -4,6 +4,7 @@
 #include "dsp/NoiseSource.h"
 #include "dsp/Saturators.h"
 #include "dsp/SubOscillator.h"
+#include "support/Aliasing.h"
 #include "support/Spectrum.h"
 
 #include <gtest/gtest.h>
@@ -44,18 +45,28 @@ void bloomChannels (BloomSaturator& stage, float* left, float* right, int numSam
 }
 } // namespace
 
+// The square's odd harmonics at 1/n of its fundamental, its even ones absent;
+// the sine has no harmonics at all.
 TEST (SubOscillator, SineBelowHalfShapeSquareFromHalfAtTheGivenPitch)
 {
     for (const float shape : { 0.49f, 0.5f })
     {
         SubOscillator sub;
-        std::vector<float> left (16384, 0.0f), right (16384, 0.0f);
-        sub.addTo (left.data(), right.data(), 16384, 220.0, kRate, shape, 0.5f);
+        sub.prepare (20000.0);
+        std::vector<float> left (48000, 0.0f), right (48000, 0.0f);
+        sub.addTo (left.data(), right.data(), 48000, 220.0, kRate, shape, 0.5f);
         EXPECT_NEAR (test::dominantFrequency (left, kRate), 220.0, 0.5);
         EXPECT_EQ (left, right);
 
-        const bool onlyPlusMinusHalf = std::all_of (left.begin(), left.end(), [] (float x) { return std::abs (x) == 0.5f; });
-        EXPECT_EQ (onlyPlusMinusHalf, shape >= 0.5f);
+        const auto levels = test::harmonicLevels (left, kRate, 220.0, 7);
+        const bool square = shape >= 0.5f;
+        for (int n = 2; n <= 7; ++n)
+        {
+            if (square && n % 2 == 1)
+                EXPECT_NEAR (levels[static_cast<std::size_t> (n - 1)], levels[0] - 20.0 * std::log10 (n), 0.2) << "harmonic " << n;
+            else
+                EXPECT_LT (levels[static_cast<std::size_t> (n - 1)], levels[0] - 90.0) << "harmonic " << n << (square ? ", square" : ", sine");
+        }
     }
 }
 

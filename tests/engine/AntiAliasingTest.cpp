@@ -22,7 +22,19 @@ constexpr int kE6 = 88, kE7 = 100, kC8 = 108;
 test::AliasingSound tableSound (const char* table) { return { table, test::AliasingSound::Table, table, 0.15f, true }; }
 const test::AliasingSound kSuperSaw { "SuperSaw", test::AliasingSound::SuperSaw, {}, 0.15f, true };
 const test::AliasingSound kPhaseFm { "Phase FM", test::AliasingSound::PhaseFm, {}, 0.15f, true };
+const test::AliasingSound kSquareSub { "Square sub", test::AliasingSound::SquareSub, {}, 0.15f, true };
+constexpr int kC3 = 48, kE5 = 76;
 } // namespace
+
+// The square sub holds no partial above the band: clean at every note, in
+// either quality (a plain square was -40 dB at E5 and -25 at C8).
+TEST (AntiAliasing, TheSquareSubIsCleanAtEveryNote)
+{
+    for (const auto quality : { RenderQuality::Normal, RenderQuality::High })
+        for (const int note : { kC3, kE5, kE7, kC8 })
+            EXPECT_LT (test::measureAliasing (kSquareSub, note, quality), -90.0)
+                << test::noteName (note) << (quality == RenderQuality::High ? ", High" : ", Normal");
+}
 
 // The loudest component between the harmonics, relative to the strongest
 // harmonic, with the default warmth and the note bloom grown to 1. (Before

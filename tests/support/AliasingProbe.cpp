@@ -40,6 +40,11 @@ void setDrySingleVoice (SynthEngine& engine, const AliasingSound& sound)
         case AliasingSound::Table:
             engine.setWavetable (0, sound.built != nullptr ? sound.built : makeFactoryWavetable (sound.table), sound.table);
             break;
+        case AliasingSound::SquareSub:
+            engine.setParameter (ParamID::osc1_level, 0);
+            engine.setParameter (ParamID::sub_level, 1);
+            engine.setParameter (ParamID::sub_shape, 1);
+            break;
     }
 }
 } // namespace
@@ -51,6 +56,7 @@ std::vector<AliasingSound> aliasingSounds()
     for (const auto& name : factoryWavetableNames())
         sounds.push_back ({ name, AliasingSound::Table, name, 0.15f });
     sounds.push_back ({ "Phase FM, depth 0.5", AliasingSound::PhaseFm, {}, 0.15f });
+    sounds.push_back ({ "Square sub (an octave below)", AliasingSound::SquareSub, {}, 0.15f });
     return sounds;
 }
 
@@ -165,10 +171,15 @@ std::vector<float> renderHeldNote (const AliasingSound& sound, int note, RenderQ
     return renderSettled (engine, note, seconds);
 }
 
+double fundamentalOf (const AliasingSound& sound, int note)
+{
+    const double frequency = 440.0 * std::exp2 ((note - 69) / 12.0);
+    return sound.kind == AliasingSound::SquareSub ? 0.5 * frequency : frequency;
+}
+
 double measureAliasing (const AliasingSound& sound, int note, RenderQuality quality)
 {
-    const double fundamental = 440.0 * std::exp2 ((note - 69) / 12.0);
-    return aliasingDecibels (renderHeldNote (sound, note, quality), kRate, fundamental);
+    return aliasingDecibels (renderHeldNote (sound, note, quality), kRate, fundamentalOf (sound, note));
 }
 
 } // namespace plumora::test

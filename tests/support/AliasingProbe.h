@@ -14,7 +14,7 @@ namespace plumora::test
 // measured second. Only slot 1 sounds.
 struct AliasingSound
 {
-    enum Kind { Table, SuperSaw, PhaseFm };
+    enum Kind { Table, SuperSaw, PhaseFm, SquareSub };
     std::string name;        // what the table prints
     Kind kind = Table;
     std::string table;       // slot 1's table (Table kind)
@@ -24,12 +24,17 @@ struct AliasingSound
 };
 
 // The sounds the aliasing benchmark and tests measure: SuperSaw, every
-// factory table, and the phase-FM pair (sine on sine) at depth 0.5.
+// factory table, the phase-FM pair (sine on sine) at depth 0.5 and the
+// square sub alone (slot 1 silent).
 std::vector<AliasingSound> aliasingSounds();
 
 // The notes they are measured at: E4 E5 E6 E7 C8.
 const std::vector<int>& aliasingNotes();
 std::string noteName (int note);
+
+// The lowest partial a sound plays for a note: the note's own frequency, or
+// an octave below for the sub.
+double fundamentalOf (const AliasingSound&, int note);
 
 // One second of the held note after it settled (left channel).
 std::vector<float> renderHeldNote (const AliasingSound&, int note, RenderQuality, double seconds = 1.0);
