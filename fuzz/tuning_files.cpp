@@ -1,6 +1,7 @@
 // Untrusted text through both Scala readers, and the key table built from
-// what they read: every message names a line, and every key either plays a
-// finite pitch within hearing or stays silent.
+// what they read: every message names a line, every key either plays a
+// finite pitch within hearing or stays silent, and a byte-order mark or
+// lone-CR line ends read as the same text without them.
 //
 // Input layout: the scale text, then (after the first zero byte, when there
 // is one) the keyboard mapping text. The scale text also goes through the
@@ -38,6 +39,31 @@ const T* readOrCheckMessage (const ReadResult<T>& result)
     return &std::get<T> (result);
 }
 
+bool sameOutcome (const ReadResult<ScalaScale>& a, const ReadResult<ScalaScale>& b)
+{
+    if (a.index() != b.index())
+        return false;
+    if (const auto* message = std::get_if<std::string> (&a))
+        return *message == std::get<std::string> (b);
+    const auto& x = std::get<ScalaScale> (a);
+    const auto& y = std::get<ScalaScale> (b);
+    return x.description == y.description && x.cents == y.cents;
+}
+
+// A byte-order mark in front, or lone CRs for the LFs, read as the text itself.
+void checkSpellingsOfTheSameText (const std::string& text, const ReadResult<ScalaScale>& read)
+{
+    if (text.rfind ("\xEF\xBB\xBF", 0) != 0)
+        check (sameOutcome (readScalaScale ("\xEF\xBB\xBF" + text), read), "a byte-order mark changes nothing");
+    if (text.find ('\r') == std::string::npos)
+    {
+        auto crOnly = text;
+        for (auto& c : crOnly)
+            c = c == '\n' ? '\r' : c;
+        check (sameOutcome (readScalaScale (crOnly), read), "lone CR line ends read as LF ones");
+    }
+}
+
 void checkTable (const TuningTable& table)
 {
     for (int note = -1; note <= 128; ++note)
@@ -59,9 +85,11 @@ extern "C" int LLVMFuzzerTestOneInput (const std::uint8_t* data, std::size_t siz
 
     const auto scaleRead = readScalaScale (scaleText);
     const auto* scale = readOrCheckMessage (scaleRead);
+    checkSpellingsOfTheSameText (scaleText, scaleRead);
     const auto sameTextAsMap = readKeyboardMapping (scaleText);
     readOrCheckMessage (sameTextAsMap);
-    const auto mapRead = readKeyboardMapping (keymapText);
+    // Read as a tuning is built: entries checked against the scale's size.
+    const auto mapRead = readKeyboardMapping (keymapText, scale != nullptr ? static_cast<int> (scale->cents.size()) : 12);
     const auto* map = readOrCheckMessage (mapRead);
 
     if (scale != nullptr)

@@ -3,6 +3,7 @@
 // line beginning with "!" is a comment.
 #include "ScalaFiles.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -14,14 +15,20 @@ namespace plumora
 namespace
 {
 // Larger files are not tunings anyone plays; reading them would only cost memory.
-constexpr long kMostPitches = 4096;
-constexpr long kLargestMap = 4096;
+constexpr long long kMostPitches = 4096;
+constexpr long long kLargestMap = 4096;
 
 // Lines of a text with their 1-based numbers, comment lines passed over.
+// A line ends at LF, CR LF or a lone CR (old Mac editors write those), and
+// a UTF-8 byte-order mark before the first line is no part of it.
 class LineReader
 {
 public:
-    explicit LineReader (const std::string& t) : text (t) {}
+    explicit LineReader (const std::string& t) : text (t)
+    {
+        if (text.compare (0, 3, "\xEF\xBB\xBF") == 0)
+            position = 3;
+    }
 
     // The next line that is no comment (and, with skipBlank, not blank);
     // false at the end of the text, when the line number becomes the one
@@ -30,12 +37,12 @@ public:
     {
         while (position < text.size())
         {
-            const auto end = std::min (text.find ('\n', position), text.size());
+            const auto end = std::min (text.find_first_of ("\r\n", position), text.size());
             line = std::string_view (text).substr (position, end - position);
             position = end + 1;
+            if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n')
+                ++position;
             ++number;
-            if (! line.empty() && line.back() == '\r')
-                line.remove_suffix (1);
             const auto first = line.find_first_not_of (" \t");
             const bool blank = first == std::string_view::npos;
             if (! blank && line[first] == '!')
@@ -86,30 +93,55 @@ std::string quoted (std::string_view word)
     return "\"" + std::string (word.substr (0, kLongest)) + (word.size() > kLongest ? "...\"" : "\"");
 }
 
-// A whole number starting the word (anything after it ignored).
-std::optional<long> leadingInteger (std::string_view word)
+// The number a word starts with, as the file wrote it, for messages that
+// name a value too large to hold.
+std::string writtenNumber (std::string_view word)
 {
-    long value = 0;
+    constexpr std::size_t kLongest = 40;
+    if (word.empty())
+        return {};
+    const auto digits = word.substr (0, word.find_first_not_of ("0123456789", word.front() == '-' ? 1 : 0));
+    return std::string (digits.substr (0, kLongest)) + (digits.size() > kLongest ? "..." : "");
+}
+
+// A whole number starting the word (anything after it ignored). One too
+// large to hold reads as the largest there is (the smallest when negative),
+// so it is refused for its size rather than as no number at all.
+std::optional<long long> leadingInteger (std::string_view word)
+{
+    long long value = 0;
     const auto [end, status] = std::from_chars (word.data(), word.data() + word.size(), value);
+    if (status == std::errc::result_out_of_range)
+        return word.front() == '-' ? std::numeric_limits<long long>::min() : std::numeric_limits<long long>::max();
     if (status != std::errc() || end == word.data())
         return std::nullopt;
     return value;
 }
 
+// The same for a decimal number: one beyond a double reads as the largest
+// there is, one too small for it as 0; "inf" and "nan" are no numbers.
 std::optional<double> leadingNumber (std::string_view word)
 {
     double value = 0.0;
     const auto [end, status] = std::from_chars (word.data(), word.data() + word.size(), value);
+    if (status == std::errc::result_out_of_range)
+    {
+        const auto exponent = word.find_first_of ("eE");
+        const bool tiny = exponent != std::string_view::npos && exponent + 1 < word.size() && word[exponent + 1] == '-';
+        const double magnitude = tiny ? 0.0 : std::numeric_limits<double>::max();
+        return word.front() == '-' ? -magnitude : magnitude;
+    }
     if (status != std::errc() || end == word.data() || ! std::isfinite (value))
         return std::nullopt;
     return value;
 }
 
+std::string spanCentsText() { return std::to_string (static_cast<int> (KeyRange::spanCents())); }
+
 // One pitch line: cents when the value has a period, else a ratio "a/b" or
 // a whole number "a" (a/1). Gives the cents, or an error without the line.
-std::variant<double, std::string> readPitch (std::string_view line)
+std::variant<double, std::string> readPitchValue (std::string_view word)
 {
-    const auto word = firstWord (line);
     if (word.empty())
         return std::string ("a pitch is missing (cents such as 701.955, or a ratio such as 3/2)");
     // Cents may lie below the 1/1; a ratio cannot be negative.
@@ -140,6 +172,18 @@ std::variant<double, std::string> readPitch (std::string_view line)
     return 1200.0 * std::log2 (static_cast<double> (numerator) / static_cast<double> (denominator));
 }
 
+// A pitch further from the 1/1 than any two sounding keys can be apart
+// could only ever play silence (or the 1/1 could not sound with it).
+std::variant<double, std::string> readPitch (std::string_view line)
+{
+    const auto word = firstWord (line);
+    auto pitch = readPitchValue (word);
+    if (const auto* cents = std::get_if<double> (&pitch); cents != nullptr && std::abs (*cents) > KeyRange::spanCents())
+        return "pitch " + quoted (word) + " lies more than " + spanCentsText()
+               + " cents from the 1/1, further than keys can sound apart (8 Hz to 20 kHz)";
+    return pitch;
+}
+
 int floorDivide (int a, int b) noexcept
 {
     const int q = a / b;
@@ -167,9 +211,9 @@ ReadResult<ScalaScale> readScalaScale (const std::string& text)
     if (*count < 1)
         return error (countLine, "a scale needs at least one pitch (its last pitch is the octave it repeats at)");
     if (*count > kMostPitches)
-        return error (countLine, std::to_string (*count) + " pitches: at most " + std::to_string (kMostPitches) + " are read");
+        return error (countLine, writtenNumber (trimmed (line)) + " pitches: at most " + std::to_string (kMostPitches) + " are read");
 
-    for (long i = 0; i < *count; ++i)
+    for (long long i = 0; i < *count; ++i)
     {
         if (! lines.next (line, true))
             return error (lines.lineNumber(), "the file ends after " + std::to_string (i) + " of " + std::to_string (*count) + " pitches");
@@ -184,13 +228,13 @@ ReadResult<ScalaScale> readScalaScale (const std::string& text)
     return scale;
 }
 
-ReadResult<KeyboardMapping> readKeyboardMapping (const std::string& text)
+ReadResult<KeyboardMapping> readKeyboardMapping (const std::string& text, std::optional<int> scaleSize)
 {
     LineReader lines (text);
     std::string_view line;
     KeyboardMapping map;
 
-    struct Field { const char* what; long lowest, highest; int* into; };
+    struct Field { const char* what; long long lowest, highest; int* into; };
     const Field header[] = {
         { "the map size", 0, kLargestMap, &map.mapSize },
         { "the first MIDI note", 0, 127, &map.firstNote },
@@ -216,9 +260,14 @@ ReadResult<KeyboardMapping> readKeyboardMapping (const std::string& text)
 
     if (! lines.next (line, true))
         return error (lines.lineNumber(), "the reference frequency is missing");
-    const auto hz = leadingNumber (firstWord (line));
-    if (! hz || *hz <= 0.0)
-        return error (lines.lineNumber(), "the reference frequency must be a number of Hz above 0, not " + quoted (firstWord (line)));
+    // The reference key plays this frequency itself.
+    const auto hzWord = firstWord (line);
+    const auto hz = leadingNumber (hzWord);
+    if (! hz)
+        return error (lines.lineNumber(), "the reference frequency must be a number of Hz, not " + quoted (hzWord));
+    if (! KeyRange::holds (*hz))
+        return error (lines.lineNumber(), "the reference frequency " + std::string (hzWord.substr (0, 40))
+                                              + " Hz is outside 8 Hz to 20 kHz, where keys sound");
     map.referenceHz = *hz;
 
     if (! lines.next (line, true))
@@ -229,6 +278,15 @@ ReadResult<KeyboardMapping> readKeyboardMapping (const std::string& text)
                                               + std::to_string (kMostPitches) + ", not " + quoted (firstWord (line)));
     map.octaveDegree = static_cast<int> (*octave);
 
+    // An entry past the scale's last degree (and past the map's octave,
+    // which may span more than one) names no pitch of it: it would play a
+    // repeat octaves away, out of hearing more often than not.
+    const long long largestDegree = scaleSize ? std::max<long long> (*scaleSize, map.octaveDegree) : kMostPitches;
+    const auto largestDegreeText = std::to_string (largestDegree);
+    const auto whyLargest = ! scaleSize ? "an entry is 0 to " + largestDegreeText + ", or x"
+                            : "the scale has " + std::to_string (*scaleSize) + " degrees"
+                                  + (map.octaveDegree > *scaleSize ? " and the map repeats every " + std::to_string (map.octaveDegree) : std::string())
+                                  + " (an entry is 0 to " + largestDegreeText + ", or x)";
     while (lines.next (line, true))
     {
         const auto word = firstWord (line);
@@ -240,8 +298,10 @@ ReadResult<KeyboardMapping> readKeyboardMapping (const std::string& text)
             continue;
         }
         const auto degree = leadingInteger (word);
-        if (! degree || *degree < 0 || *degree > std::numeric_limits<int>::max() / 4)
+        if (! degree || *degree < 0)
             return error (lines.lineNumber(), "a mapping entry is a scale degree (0 or more) or x, not " + quoted (word));
+        if (*degree > largestDegree)
+            return error (lines.lineNumber(), "degree " + writtenNumber (word) + " is too large: " + whyLargest);
         map.degrees.push_back (static_cast<int> (*degree));
     }
 
@@ -249,6 +309,11 @@ ReadResult<KeyboardMapping> readKeyboardMapping (const std::string& text)
     if (! map.patternMaps (map.referenceNote))
         return error (fieldLines[4], "the reference note " + std::to_string (map.referenceNote) + " is mapped to x (silent); it needs a pitch");
     return map;
+}
+
+double KeyRange::spanCents() noexcept
+{
+    return 1200.0 * std::log2 (highestHz / lowestHz);
 }
 
 double ScalaScale::centsOf (int degree) const noexcept

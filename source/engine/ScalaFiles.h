@@ -8,6 +8,17 @@
 namespace plumora
 {
 
+// Where a tuned key may sound: from just below 12-TET's lowest key (8.18 Hz)
+// to the top of hearing. Files are refused for values that could only land
+// outside it; a key a valid file still puts outside stays silent.
+struct KeyRange
+{
+    static constexpr double lowestHz = 8.0, highestHz = 20000.0;
+    // The widest interval two sounding keys can be apart (about 13545 cents).
+    static double spanCents() noexcept;
+    static bool holds (double hz) noexcept { return hz >= lowestHz && hz <= highestHz; }
+};
+
 // A scale as a ".scl" file gives it: the pitches of degrees 1 to n in cents
 // above the implicit 1/1; the last one is the period the scale repeats at.
 struct ScalaScale
@@ -44,11 +55,15 @@ struct KeyboardMapping
     bool retunes (int note) const noexcept { return note >= firstNote && note <= lastNote; }
 };
 
-// What a reader gives: the result, or a message "line N: why".
+// What a reader gives: the result, or a message "line N: why". Both readers
+// skip a UTF-8 byte-order mark and take LF, CR LF and a lone CR as line ends.
 template <class T>
 using ReadResult = std::variant<T, std::string>;
 
 ReadResult<ScalaScale> readScalaScale (const std::string& text);
-ReadResult<KeyboardMapping> readKeyboardMapping (const std::string& text);
+// With the size of the scale it will map, an entry naming a degree beyond
+// it (and beyond the map's octave degree) is refused; without, only degrees
+// beyond the largest scale read are.
+ReadResult<KeyboardMapping> readKeyboardMapping (const std::string& text, std::optional<int> scaleSize = std::nullopt);
 
 } // namespace plumora

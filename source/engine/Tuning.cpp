@@ -56,8 +56,11 @@ TuningTable TuningTable::fromScala (const ScalaScale* scale, const KeyboardMappi
         if (! degree || ! map.retunes (note))
             continue;
         const double hz = map.referenceHz * std::exp2 ((steps.centsOf (*degree) - referenceCents) / 1200.0);
-        if (! (hz >= kLowestHz && hz <= kHighestHz))
+        if (! KeyRange::holds (hz))
+        {
+            ++table.keysOutOfRange;
             continue;
+        }
         const auto i = static_cast<std::size_t> (note);
         table.frequencyHz[i] = static_cast<float> (hz);
         table.keyTrackSemitones[i] = static_cast<float> (12.0 * std::log2 (hz / middleC));

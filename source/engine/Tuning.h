@@ -24,7 +24,7 @@ struct TunedKey
 struct TuningTable
 {
     // Tuned keys must land here; a key below or above stays silent.
-    static constexpr double kLowestHz = 1.0, kHighestHz = 25000.0;
+    static constexpr double kLowestHz = KeyRange::lowestHz, kHighestHz = KeyRange::highestHz;
 
     std::array<float, 128> frequencyHz {};
     std::array<float, 128> keyTrackSemitones {};
@@ -32,6 +32,9 @@ struct TuningTable
     // 12-TET at A4 = 440 Hz: then notes beyond 0..127 play on its formula,
     // as they always have; under any other tuning they are silent.
     bool isStandard = false;
+    // Keys the mapping tunes whose pitch fell outside the range, so they are
+    // silent although the files meant them to play.
+    int keysOutOfRange = 0;
 
     // 12-TET at A4 = 440 Hz, each pitch exactly what midiNoteToFrequency gives.
     static TuningTable standard() noexcept;

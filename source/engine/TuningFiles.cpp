@@ -34,13 +34,23 @@ std::variant<SharedTuning, std::string> buildTuning (const TuningFiles& files)
     std::optional<KeyboardMapping> mapping;
     if (! files.keymapText.empty())
     {
-        auto read = readKeyboardMapping (files.keymapText);
+        // Without a scale the mapping maps 12-TET's twelve steps.
+        auto read = readKeyboardMapping (files.keymapText, scale ? static_cast<int> (scale->cents.size()) : 12);
         if (auto* message = std::get_if<std::string> (&read))
             return named (files.keymapName, "keyboard mapping", *message);
         mapping = std::move (std::get<KeyboardMapping> (read));
     }
 
     return std::make_shared<const Tuning> (TuningTable::fromScala (scale ? &*scale : nullptr, mapping ? &*mapping : nullptr));
+}
+
+std::string outOfRangeNote (const TuningTable& table)
+{
+    if (table.keysOutOfRange == 0)
+        return {};
+    const bool one = table.keysOutOfRange == 1;
+    return std::to_string (table.keysOutOfRange) + (one ? " key falls" : " keys fall") + " outside 8 Hz to 20 kHz and "
+           + (one ? "stays" : "stay") + " silent";
 }
 
 std::string tuningDisplayName (const TuningFiles& files)

@@ -30,6 +30,11 @@ struct TuningFiles
 // ("19edo.scl: line 4: ...").
 std::variant<SharedTuning, std::string> buildTuning (const TuningFiles& files);
 
+// What to tell the user about a tuning that reads but leaves keys it tunes
+// silent, their pitch beyond the range keys sound in ("3 keys fall outside
+// 8 Hz to 20 kHz and stay silent"); empty when every such key sounds.
+std::string outOfRangeNote (const TuningTable& table);
+
 // What the editor shows: "12-TET", the scale's file name, and the
 // mapping's after it when there is one ("19edo + white-keys").
 std::string tuningDisplayName (const TuningFiles& files);

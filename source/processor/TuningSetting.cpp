@@ -4,6 +4,8 @@
 
 #include "engine/SynthEngine.h"
 
+#include <algorithm>
+
 namespace plumora
 {
 namespace
@@ -15,6 +17,26 @@ std::string text (const juce::ValueTree& tree, const juce::Identifier& name)
 {
     return tree.getProperty (name).toString().toStdString();
 }
+
+// Text saved as UTF-16 (some Windows editors' "Unicode"): a byte-order mark,
+// or the zero high bytes of plain characters on every other byte.
+bool looksLikeUtf16 (const std::string& bytes)
+{
+    if (bytes.rfind ("\xFF\xFE", 0) == 0 || bytes.rfind ("\xFE\xFF", 0) == 0)
+        return true;
+    const auto size = std::min<std::size_t> (bytes.size(), 512);
+    std::size_t zeros[2] {}, counted[2] {};
+    for (std::size_t i = 0; i < size; ++i)
+    {
+        ++counted[i % 2];
+        zeros[i % 2] += bytes[i] == '\0' ? 1u : 0u;
+    }
+    // One half mostly zero, the other none: ASCII in either byte order.
+    for (int half = 0; half < 2; ++half)
+        if (zeros[half] * 2 > counted[half] && zeros[1 - half] == 0)
+            return true;
+    return false;
+}
 } // namespace
 
 std::variant<TuningFiles, std::string> withTuningFile (TuningFiles files, TuningPart part, const juce::File& file)
@@ -22,6 +44,8 @@ std::variant<TuningFiles, std::string> withTuningFile (TuningFiles files, Tuning
     // Far above any real scale or mapping file; reading more only costs memory.
     constexpr juce::int64 kLargestFile = 1 << 20;
     const auto name = file.getFileName().toStdString();
+    if (file.isDirectory())
+        return name + ": is a folder, not a file";
     if (! file.existsAsFile())
         return name + ": no such file";
     if (file.getSize() > kLargestFile)
@@ -33,6 +57,8 @@ std::variant<TuningFiles, std::string> withTuningFile (TuningFiles files, Tuning
     // An empty text would mean "no file": say what is wrong with it instead.
     if (text.empty())
         return name + ": the file is empty";
+    if (looksLikeUtf16 (text))
+        return name + ": is UTF-16 text: save it as UTF-8";
     if (text.find ('\0') != std::string::npos)
         return name + ": this is no text file (it holds zero bytes)";
     // Older scale files are 8-bit text: a byte that is no UTF-8 (an accent
@@ -60,6 +86,12 @@ std::shared_ptr<const TuningFiles> TuningSetting::sharedFiles() const
     return currentShared;
 }
 
+std::string TuningSetting::silentKeysNote() const
+{
+    const std::lock_guard<std::mutex> held (lock);
+    return silentKeys;
+}
+
 std::string TuningSetting::displayName() const
 {
     const std::lock_guard<std::mutex> held (lock);
@@ -78,6 +110,7 @@ std::string TuningSetting::apply (const TuningFiles& files)
 
 void TuningSetting::applyLocked (const TuningFiles& files, SharedTuning built)
 {
+    silentKeys = outOfRangeNote (built->table());
     engine.setTuning (std::move (built));
     current = files;
     currentShared = files.isStandard() ? nullptr : std::make_shared<const TuningFiles> (files);

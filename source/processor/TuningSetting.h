@@ -32,6 +32,9 @@ public:
     // that keep it keep one copy of its texts. Null for 12-TET.
     std::shared_ptr<const TuningFiles> sharedFiles() const;
     std::string displayName() const;
+    // Keys the tuning tunes but leaves silent, their pitch out of range
+    // ("3 keys fall outside 8 Hz to 20 kHz and stay silent"), or empty.
+    std::string silentKeysNote() const;
 
     // Builds the tuning and hands it to the engine; notes started afterwards
     // play it. A file that does not read changes nothing and gives its
@@ -66,6 +69,7 @@ private:
     std::shared_ptr<const TuningFiles> currentShared;
     TuningFiles keptUnread; // a project's tuning that does not read
     std::string notice;
+    std::string silentKeys;
     std::atomic<std::uint32_t> changes { 0 };
 };
 
@@ -73,7 +77,8 @@ enum class TuningPart { scale, keymap };
 
 // The files with one part's text and name taken from a file on disk; a file
 // that cannot be read (missing, a folder, larger than 1 MiB) gives a message
-// naming it. Whether the text is a tuning is apply's to say.
+// naming it, as does text saved as UTF-16. Whether the text is a tuning is
+// apply's to say.
 std::variant<TuningFiles, std::string> withTuningFile (TuningFiles files, TuningPart part, const juce::File& file);
 
 } // namespace plumora

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 using namespace plumora;
 
@@ -127,6 +128,22 @@ TEST (TuningTables, PitchesBeyondHearingAreSilentNotBroken)
     EXPECT_TRUE (wide.mapped[60]);
     EXPECT_FALSE (wide.mapped[70]);
     EXPECT_FALSE (wide.mapped[40]);
+    // Every key is tuned by the linear map, so each silent one is counted.
+    int silent = 0;
+    for (const bool mapped : wide.mapped)
+        silent += mapped ? 0 : 1;
+    EXPECT_EQ (wide.keysOutOfRange, silent);
+    EXPECT_EQ (outOfRangeNote (wide), std::to_string (silent) + " keys fall outside 8 Hz to 20 kHz and stay silent");
+
+    // Keys the mapping leaves out on purpose (beyond its last note, an x)
+    // are no fault of the range and are not counted.
+    // Keys 54 to 66, every other one x: 56 (8.18 Hz) to 64 (8.37 kHz) sound,
+    // 54 (1.45 Hz) and 66 (47 kHz) are out of range.
+    const auto limited = built ({ "huge steps\n1\n3000.0\n", "huge.scl", "2\n54\n66\n60\n60\n261.63\n1\n0\nx\n", "some.kbm" })->table();
+    EXPECT_TRUE (limited.mapped[56] && limited.mapped[64]);
+    EXPECT_EQ (limited.keysOutOfRange, 2);
+    EXPECT_EQ (outOfRangeNote (limited), "2 keys fall outside 8 Hz to 20 kHz and stay silent");
+    EXPECT_EQ (outOfRangeNote (built ({ kNineteenEdo, "19edo.scl", "", "" })->table()), "");
 }
 
 TEST (TuningTables, ReadersAcceptWhatTheFormatAllows)
@@ -178,28 +195,92 @@ TEST (TuningTables, MalformedFilesNameTheFileAndTheLine)
         { nullptr, "12\n0\n", "bad.kbm: line 3: the last MIDI note is missing" },
         { nullptr, "12\n0\n128\n", "bad.kbm: line 3: the last MIDI note must be a whole number from 0 to 127, not \"128\"" },
         { nullptr, "0\n90\n\n40\n60\n60\n261\n0\n", "bad.kbm: line 4: the last MIDI note lies below the first one" },
-        { nullptr, "0\n0\n127\n60\n60\n-440\n0\n", "bad.kbm: line 6: the reference frequency must be a number of Hz above 0" },
-        { nullptr, "0\n0\n127\n60\n60\nnan\n0\n", "bad.kbm: line 6: the reference frequency" },
+        { nullptr, "0\n0\n127\n60\n60\n-440\n0\n", "bad.kbm: line 6: the reference frequency -440 Hz is outside 8 Hz to 20 kHz" },
+        { nullptr, "0\n0\n127\n60\n60\nnan\n0\n", "bad.kbm: line 6: the reference frequency must be a number of Hz, not \"nan\"" },
         { nullptr, "0\n0\n127\n60\n60\n440\n-1\n", "bad.kbm: line 7: the octave degree must be a whole number" },
         { nullptr, "2\n0\n127\n60\n60\n440\n2\n0\n1\n1\n", "bad.kbm: line 10: more mapping entries than the map size 2" },
         { nullptr, "2\n0\n127\n60\n60\n440\n2\n0\n-1\n", "bad.kbm: line 9: a mapping entry is a scale degree" },
         { nullptr, "2\n0\n127\n60\n61\n440\n2\n0\nx\n", "bad.kbm: line 5: the reference note 61 is mapped to x" },
+
+        // Values that could only sound out of hearing (keys sound from 8 Hz
+        // to 20 kHz, about 13545 cents apart at most).
+        { nullptr, "0\n0\n127\n60\n69\n1e308\n0\n", "bad.kbm: line 6: the reference frequency 1e308 Hz is outside 8 Hz to 20 kHz, where keys sound" },
+        { nullptr, "0\n0\n127\n60\n69\n1e-30\n0\n", "bad.kbm: line 6: the reference frequency 1e-30 Hz is outside 8 Hz to 20 kHz" },
+        { nullptr, "0\n0\n127\n60\n69\n1e999\n0\n", "bad.kbm: line 6: the reference frequency 1e999 Hz is outside 8 Hz to 20 kHz" },
+        { nullptr, "0\n0\n127\n60\n69\n7.9\n0\n", "bad.kbm: line 6: the reference frequency 7.9 Hz is outside" },
+        { nullptr, "0\n0\n127\n60\n69\n20000.1\n0\n", "bad.kbm: line 6: the reference frequency 20000.1 Hz is outside" },
+        { nullptr, "0\n0\n127\n60\n69\n8\n0\n", nullptr },
+        { nullptr, "0\n0\n127\n60\n69\n20000\n0\n", nullptr },
+        { nullptr, "12\n0\n127\n60\n69\n440\n12\n0\n99\n", "bad.kbm: line 9: degree 99 is too large: the scale has 12 degrees (an entry is 0 to 12, or x)" },
+        { nullptr, "12\n0\n127\n60\n69\n440\n12\n0\n1\n2\n3\n4\n5\n6\n7\n8\n99\n", "bad.kbm: line 17: degree 99 is too large" }, // the reference key's
+        { nullptr, "12\n0\n127\n60\n60\n440\n12\n0\n12\n", nullptr }, // the period itself
+        { nullptr, "2\n0\n127\n60\n60\n440\n2\n0\n99999999999\n", "bad.kbm: line 9: degree 99999999999 is too large" },
+        { nullptr, "2\n0\n127\n60\n60\n440\n2\n0\n99999999999999999999999\n", "bad.kbm: line 9: degree 99999999999999999999999 is too large" },
+        { kNineteenEdo, "2\n0\n127\n60\n60\n440\n2\n0\n20\n", "bad.kbm: line 9: degree 20 is too large: the scale has 19 degrees (an entry is 0 to 19, or x)" },
+        { kNineteenEdo, "2\n0\n127\n60\n60\n440\n38\n0\n38\n", nullptr }, // a map that spans two of its octaves
+        { kNineteenEdo, "2\n0\n127\n60\n60\n440\n38\n0\n39\n", "bad.kbm: line 9: degree 39 is too large: the scale has 19 degrees and the map repeats every 38 (an entry is 0 to 38, or x)" },
+        { "desc\n2\n1e308.\n2/1\n", nullptr, "bad.scl: line 3: pitch \"1e308.\" lies more than 13545 cents from the 1/1" },
+        { "desc\n2\n100.0\n1.0e999\n", nullptr, "bad.scl: line 4: pitch \"1.0e999\" lies more than 13545 cents" },
+        { "desc\n1\n-13600.0\n", nullptr, "bad.scl: line 3: pitch \"-13600.0\" lies more than" },
+        { "desc\n1\n4294967296/1\n", nullptr, "bad.scl: line 3: pitch \"4294967296/1\" lies more than" },
+        { "desc\n2\n-13500.0\n13500.0\n", nullptr, nullptr },
+        { "desc\n99999999999999999999999\n", nullptr, "bad.scl: line 2: 99999999999999999999999 pitches: at most 4096 are read" },
+
+        // Lone CRs end lines as LFs do: the count is on line 2, the pitches after it.
+        { "desc\r2\r100.0\r", nullptr, "bad.scl: line 4: the file ends after 1 of 2 pitches" },
+        { "desc\r\n\r2\r\n100.0\r\rx\r", nullptr, "bad.scl: line 6: unreadable ratio \"x\"" },
     };
     for (const auto& c : cases)
     {
         TuningFiles files;
         if (c.scale != nullptr)
-            files = { c.scale, "bad.scl", "", "" };
+            files.scaleText = c.scale, files.scaleName = "bad.scl";
         if (c.keymap != nullptr)
-            files = { "", "", c.keymap, "bad.kbm" };
+            files.keymapText = c.keymap, files.keymapName = "bad.kbm";
         if (c.message == nullptr)
         {
-            EXPECT_TRUE (std::holds_alternative<SharedTuning> (buildTuning (files)));
+            EXPECT_EQ (errorOf (files), "(no error)") << (c.scale ? c.scale : "") << (c.keymap ? c.keymap : "");
             continue;
         }
         const auto message = errorOf (files);
         EXPECT_EQ (message.rfind (c.message, 0), 0u) << "got: " << message << "\nwanted: " << c.message;
     }
+}
+
+// Editors that write a byte-order mark, CR LF or old Mac CR line ends give
+// the same file: each spelling must read to the same keys. The mark once
+// made the comment after it the description, and the description the count.
+TEST (TuningTables, AByteOrderMarkAndEveryLineEndReadAsThePlainText)
+{
+    const auto respelled = [] (std::string text, bool mark, const char* lineEnd)
+    {
+        if (text.empty())
+            return text; // no file
+        std::string out = mark ? "\xEF\xBB\xBF" : "";
+        for (const char c : text)
+            out += c == '\n' ? std::string (lineEnd) : std::string (1, c);
+        return out;
+    };
+    const std::string nineteen = std::string ("! 19edo\n") + "19-EDO\n19\n" + (std::strstr (kNineteenEdo, "63.15789"));
+    const TuningFiles plain[] = { { nineteen, "19edo.scl", "", "" }, { kJustMajor, "ji.scl", kWhiteKeysFromD, "d-white.kbm" },
+                                  { "", "", "12\n0\n127\n60\n69\n432\n12\n0\n1\n2\n3\n4\n5\n6\n7\n8\n9\n10\n11\n", "a432.kbm" } };
+    for (const auto& files : plain)
+    {
+        const auto wanted = built (files)->table();
+        for (const bool mark : { false, true })
+            for (const char* lineEnd : { "\n", "\r\n", "\r" })
+            {
+                const auto table = built ({ respelled (files.scaleText, mark, lineEnd), files.scaleName,
+                                            respelled (files.keymapText, mark, lineEnd), files.keymapName })->table();
+                EXPECT_EQ (table.frequencyHz, wanted.frequencyHz) << files.scaleName << files.keymapName << " mark " << mark
+                                                                  << " line end " << static_cast<int> (lineEnd[0]) << lineEnd[1];
+                EXPECT_EQ (table.mapped, wanted.mapped);
+            }
+    }
+    // The case as reported: with the mark, key 61 is one 19-EDO step above middle C.
+    const auto marked = built ({ "\xEF\xBB\xBF" + nineteen, "19edo.scl", "", "" })->table();
+    EXPECT_NEAR (marked.frequencyHz[61], 271.35, 0.01);
+    EXPECT_EQ (std::get<ScalaScale> (readScalaScale ("\xEF\xBB\xBF" + nineteen)).description, "19-EDO");
 }
 
 TEST (TuningTables, DisplayNamesComeFromTheFiles)

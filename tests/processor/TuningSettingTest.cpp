@@ -200,3 +200,68 @@ TEST (TuningSetting, EightBitTextLoadsAndZeroBytesAreRefused)
     EXPECT_EQ (std::get<std::string> (withTuningFile ({}, TuningPart::scale, empty)), "empty.scl: the file is empty");
     folder.deleteRecursively();
 }
+
+// Files that are no tuning text for a reason the user can fix say that
+// reason, not a neighbouring one: a folder is no missing file, UTF-16 text
+// no binary file.
+TEST (TuningSetting, FilesThatAreNoTuningTextSayWhatTheyAre)
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("plumora-tuning-" + juce::Uuid().toString());
+    ASSERT_TRUE (folder.createDirectory());
+    const auto utf16 = [] (bool littleEndian, bool mark)
+    {
+        std::string bytes = mark ? (littleEndian ? "\xFF\xFE" : "\xFE\xFF") : "";
+        for (const char c : std::string ("! 19edo\r\n19-EDO\r\n1\r\n63.157895\r\n"))
+            bytes += littleEndian ? std::string { c, '\0' } : std::string { '\0', c };
+        return bytes;
+    };
+    struct Case { const char* name; std::string bytes; const char* message; };
+    const Case cases[] = {
+        { "le-marked.scl", utf16 (true, true), "le-marked.scl: is UTF-16 text: save it as UTF-8" },
+        { "be-marked.scl", utf16 (false, true), "be-marked.scl: is UTF-16 text: save it as UTF-8" },
+        { "le-plain.scl", utf16 (true, false), "le-plain.scl: is UTF-16 text: save it as UTF-8" },
+        { "be-plain.kbm", utf16 (false, false), "be-plain.kbm: is UTF-16 text: save it as UTF-8" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = folder.getChildFile (c.name);
+        ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
+        const auto read = withTuningFile ({}, TuningPart::scale, file);
+        ASSERT_TRUE (std::holds_alternative<std::string> (read)) << c.name;
+        EXPECT_EQ (std::get<std::string> (read), c.message);
+    }
+
+    const auto subfolder = folder.getChildFile ("scales.scl");
+    ASSERT_TRUE (subfolder.createDirectory());
+    for (const auto part : { TuningPart::scale, TuningPart::keymap })
+    {
+        const auto read = withTuningFile ({}, part, subfolder);
+        ASSERT_TRUE (std::holds_alternative<std::string> (read));
+        EXPECT_EQ (std::get<std::string> (read), "scales.scl: is a folder, not a file");
+    }
+    folder.deleteRecursively();
+}
+
+// A complete preset carries its tuning's texts: one that would be refused
+// from a file is refused from the preset too, with the same reason in the
+// load warning; one with a byte-order mark plays as without it.
+TEST (TuningSetting, APresetsTuningIsJudgedAsItsFilesWouldBe)
+{
+    PlumoraAudioProcessor processor;
+    auto& presets = processor.presets();
+    PresetDocument document;
+    document.scope = PresetScope::complete;
+    document.name = "Far Reference";
+    document.tuning = TuningFiles { "", "", "0\n0\n127\n60\n69\n1e308\n0\n", "far.kbm" };
+    presets.takeLoadWarnings();
+    presets.loadPreset (presetFromJson (presetToJson (document)));
+    const auto warning = presets.takeLoadWarnings();
+    EXPECT_TRUE (warning.contains ("far.kbm: line 6: the reference frequency 1e308 Hz is outside 8 Hz to 20 kHz")) << warning;
+    EXPECT_TRUE (processor.tuning().files().isStandard());
+
+    document.name = "Marked";
+    document.tuning = TuningFiles { "\xEF\xBB\xBF! 19edo\n19-EDO\n1\n63.157895\n", "19edo.scl", "", "" };
+    presets.loadPreset (presetFromJson (presetToJson (document)));
+    EXPECT_TRUE (presets.takeLoadWarnings().isEmpty());
+    EXPECT_NEAR (playedHz (processor, 61), 271.35, 0.01);
+}

@@ -16,6 +16,7 @@
 #include <juce_graphics/juce_graphics.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 
 using namespace plumora;
@@ -359,4 +360,104 @@ TEST_F (RendererFixture, PlaysPresetsWithImportedTables)
     ASSERT_EQ (fallback.status, 0) << fallback.err;
     EXPECT_TRUE (juce::String (fallback.err).contains ("\"third\" could not be loaded")) << fallback.err;
     EXPECT_NEAR (dominantOf (folder.getChildFile ("fallback.wav")), 220.0, 3.0);
+}
+
+// Tuning files as editors and users leave them, through the renderer: each
+// plays key 61 at the pitch it means, or is refused in one line that names
+// the file, the line and the reason. A preset carrying the same texts gets
+// the same verdict in its load warning.
+TEST_F (RendererFixture, TuningFilesPlayAsMeantOrAreRefusedWithTheReason)
+{
+    const auto plain = folder.getChildFile ("plain.pmpreset");
+    plain.replaceWithText (R"({"name": "Plain", "scope": "complete", "parameters": {"osc1_unison": 1, "osc1_drift_amt": 0, "osc2_level": 0,)"
+                           R"( "sub_level": 0, "noise_level": 0, "filt_type": 0, "amp_sustain": 1, "chorus_bypass": 1, "reverb_bypass": 1,)"
+                           R"( "delay_bypass": 1}})");
+    juce::MidiMessageSequence track;
+    track.addEvent (juce::MidiMessage::noteOn (1, 61, 0.8f), 0.0);
+    track.addEvent (juce::MidiMessage::noteOff (1, 61), 960.0);
+    const auto key61 = writeMidi (track, "key61.mid");
+
+    std::string nineteen = "! 19edo\n19-EDO\n19\n";
+    for (int step = 1; step < 19; ++step)
+        nineteen += juce::String (1200.0 * step / 19.0, 5).toStdString() + "\n";
+    nineteen += "2/1\n";
+    std::string crOnly = nineteen;
+    std::replace (crOnly.begin(), crOnly.end(), '\n', '\r');
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : nineteen)
+        utf16 += std::string { c, '\0' };
+    const auto presetWith = [] (const char* name, TuningFiles tuning)
+    {
+        PresetDocument document;
+        document.name = name;
+        document.scope = PresetScope::complete;
+        document.parameters = { { "osc1_unison", 1.0f }, { "osc1_drift_amt", 0.0f }, { "osc2_level", 0.0f }, { "sub_level", 0.0f },
+                                { "noise_level", 0.0f }, { "filt_type", 0.0f }, { "amp_sustain", 1.0f }, { "chorus_bypass", 1.0f },
+                                { "reverb_bypass", 1.0f }, { "delay_bypass", 1.0f } };
+        document.tuning = std::move (tuning);
+        return presetToJson (document).toStdString();
+    };
+    const std::string farReference = "0\n0\n127\n60\n69\n1e308\n0\n";
+
+    constexpr double kNineteenKey61 = 271.3502, kEqualKey61 = 277.1826;
+    const std::string aFolder = "(a folder)";
+    struct Case { const char* file; std::string bytes; const char* flag; int status; const char* said; double hz; };
+    const Case cases[] = {
+        // Read as without the mark or with LF line ends.
+        { "marked.scl", "\xEF\xBB\xBF" + nineteen, "--tuning", 0, "Tuning: marked\n", kNineteenKey61 },
+        { "cr-only.scl", crOnly, "--tuning", 0, "Tuning: cr-only\n", kNineteenKey61 },
+        { "marked.pmpreset", presetWith ("Marked", { "\xEF\xBB\xBF" + nineteen, "19edo.scl", "", "" }), "--preset-file", 0, "Tuning: 19edo\n", kNineteenKey61 },
+        // Plays, and says how many keys the scale puts out of hearing.
+        { "wide.scl", "Wide\n1\n3000.0\n", "--tuning", 0, "Tuning: wide (123 keys fall outside 8 Hz to 20 kHz and stay silent)", 1479.98 },
+        // Refused: values that could only sound out of hearing.
+        { "far.kbm", farReference, "--keymap", 2, "plumora-render: far.kbm: line 6: the reference frequency 1e308 Hz is outside 8 Hz to 20 kHz, where keys sound\n", 0.0 },
+        { "near.kbm", "0\n0\n127\n60\n69\n1e-30\n0\n", "--keymap", 2, "near.kbm: line 6: the reference frequency 1e-30 Hz is outside 8 Hz to 20 kHz", 0.0 },
+        { "degree-99.kbm", "12\n0\n127\n60\n60\n261.63\n12\n0\n99\n2\n", "--keymap", 2,
+          "degree-99.kbm: line 9: degree 99 is too large: the scale has 12 degrees (an entry is 0 to 12, or x)\n", 0.0 },
+        { "reference-99.kbm", "12\n0\n127\n60\n69\n440\n12\n0\n1\n2\n3\n4\n5\n6\n7\n8\n99\n", "--keymap", 2, "reference-99.kbm: line 17: degree 99 is too large", 0.0 },
+        { "huge-degree.kbm", "1\n0\n127\n60\n60\n261.63\n1\n99999999999\n", "--keymap", 2, "huge-degree.kbm: line 8: degree 99999999999 is too large", 0.0 },
+        { "far-pitch.scl", "Far\n2\n1e308.\n2/1\n", "--tuning", 2, "far-pitch.scl: line 3: pitch \"1e308.\" lies more than 13545 cents from the 1/1", 0.0 },
+        // Refused for what the file is.
+        { "utf16.scl", utf16, "--tuning", 2, "plumora-render: utf16.scl: is UTF-16 text: save it as UTF-8\n", 0.0 },
+        { "scales", aFolder, "--tuning", 2, "' is a folder, not a file\n", 0.0 },
+        { "maps", aFolder, "--keymap", 2, "plumora-render: --keymap: '", 0.0 },
+        { "presets", aFolder, "--preset-file", 2, "presets' is a folder, not a file", 0.0 },
+        { "songs", aFolder, "--midi", 2, "songs' is a folder, not a file", 0.0 },
+        // A preset carrying a refused tuning loads its sound in 12-TET and says why.
+        { "far.pmpreset", presetWith ("Far", { "", "", farReference, "far.kbm" }), "--preset-file", 0,
+          "its tuning could not be read, so the tuning stays as it was: far.kbm: line 6: the reference frequency 1e308 Hz is outside", kEqualKey61 },
+    };
+    for (const auto& c : cases)
+    {
+        const auto file = folder.getChildFile (c.file);
+        if (c.bytes == aFolder)
+            ASSERT_TRUE (file.createDirectory());
+        else
+            ASSERT_TRUE (file.replaceWithData (c.bytes.data(), c.bytes.size()));
+        const juce::String flag (c.flag);
+        const auto out = folder.getChildFile (juce::String (c.file) + ".wav");
+        juce::StringArray arguments { "--out", out.getFullPathName(), "--tail", "0", "--bits", "32", c.flag, file.getFullPathName() };
+        if (flag != "--preset-file")
+            arguments.addArray ({ "--preset-file", plain.getFullPathName() });
+        if (flag != "--midi")
+            arguments.addArray ({ "--midi", key61.getFullPathName() });
+
+        const auto result = run (arguments);
+        EXPECT_EQ (result.status, c.status) << c.file << ": " << result.err;
+        EXPECT_TRUE (juce::String (result.out + result.err).contains (c.said)) << c.file << ":\n" << result.out << result.err;
+        if (c.status != 0)
+        {
+            EXPECT_FALSE (out.exists()) << c.file;
+            continue;
+        }
+        const auto audio = readWav (out);
+        const std::vector<float> left (audio.getReadPointer (0), audio.getReadPointer (0) + audio.getNumSamples());
+        const auto coarse = test::dominantFrequency (std::vector<float> (left.begin() + 4800, left.begin() + 4800 + 16384), 48000.0);
+        EXPECT_NEAR (test::centsOff (test::refinedFrequency (left, 48000.0, coarse, 4800, left.size() - 4800), c.hz), 0.0, 1.0) << c.file;
+    }
+
+    // --help says what is refused and why.
+    for (const char* said : { "Keys sound from 8 Hz to 20 kHz", "a reference frequency outside that range", "13545 cents",
+                              "past the scale's last degree", "UTF-16" })
+        EXPECT_TRUE (render::usageText().contains (said)) << said;
 }

@@ -166,7 +166,10 @@ int runRenderCommand (const juce::StringArray& arguments, std::ostream& out, std
         << juce::String (seconds / juce::jmax (rendered.renderSeconds, 1.0e-9), 1) << "x real time, "
         << (processor.engine().quality() == RenderQuality::High ? "high" : "normal") << " quality\n";
     if (! processor.tuning().files().isStandard())
-        out << "Tuning: " << processor.tuning().displayName() << "\n";
+    {
+        const auto silentKeys = processor.tuning().silentKeysNote();
+        out << "Tuning: " << processor.tuning().displayName() << (silentKeys.empty() ? "" : " (" + silentKeys + ")") << "\n";
+    }
     return 0;
 }
 

@@ -35,6 +35,13 @@ juce::String usageText()
            "                       twice the CPU (default normal)\n"
            "  --tuning FILE.scl    play in a Scala scale (default 12-TET, A4 = 440 Hz)\n"
            "  --keymap FILE.kbm    map the scale's degrees to keys (alone: maps 12-TET)\n"
+           "                       Keys sound from 8 Hz to 20 kHz. Refused (naming the line):\n"
+           "                       a reference frequency outside that range, a pitch more\n"
+           "                       than 13545 cents (the range's span) from the 1/1, a\n"
+           "                       mapping entry past the scale's last degree. Refused too:\n"
+           "                       UTF-16 text, and a folder for any file option. Keys a\n"
+           "                       valid file puts out of range stay silent; the report\n"
+           "                       counts them.\n"
            "  --list-presets       list the factory and user presets\n";
 }
 
@@ -82,6 +89,10 @@ ParsedOptions parseOptions (const juce::StringArray& arguments)
             if (! path || path->isEmpty())
                 return fail (flag + " needs a file path");
             const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (*path);
+            // Said here: the readers would only call a folder missing or unreadable.
+            const bool isInput = flag != "--out" && flag != "--png";
+            if (isInput && file.isDirectory())
+                return fail (flag + ": '" + file.getFullPathName() + "' is a folder, not a file");
             (flag == "--preset-file" ? o.presetFile
              : flag == "--midi"      ? o.midiFile
              : flag == "--out"       ? o.output
