@@ -1,8 +1,12 @@
 // Projects and presets saved by earlier builds load forever: each file kept
 // in tests/processor/data/earlier (a project with edits, routings, a S!MPLE
 // sound, a tuning, an imported table and a morph; a complete and a partial
-// preset) loads to the sound and choices recorded beside it when it was
-// saved. PLUMORA_WRITE_EARLIER=folder writes today's files there.
+// preset) loads to the sound and choices recorded beside it (FILE.expected).
+// A build older than this test recorded what it held itself when it saved
+// (FILE.as-saved: the parameters, routings, tables and preset name); each of
+// those lines must hold after loading too. PLUMORA_WRITE_EARLIER=folder
+// writes today's files there; PLUMORA_RECORD_EARLIER=1 records the missing
+// FILE.expected of a kept set, to be read against its FILE.as-saved.
 
 #include "editor/EditorTestSupport.h"
 #include "editor/shell/SimpleEditorContent.h"
@@ -124,8 +128,15 @@ TEST (EarlierStates, EveryKeptProjectAndPresetLoadsToTheSoundAndChoicesItWasSave
             written.load (processor, file);
             const auto summary = summaryOf (processor);
             const auto expected = build.getChildFile (juce::String (written.file) + ".expected");
-            if (writeTo.isNotEmpty() && build == juce::File (writeTo))
+            const bool record = juce::SystemStats::getEnvironmentVariable ("PLUMORA_RECORD_EARLIER", {}).isNotEmpty() && ! expected.exists();
+            if (record || (writeTo.isNotEmpty() && build == juce::File (writeTo)))
                 ASSERT_TRUE (expected.replaceWithText (summary, false, false, "\n"));
             EXPECT_EQ (summary, expected.loadFileAsString().replace ("\r\n", "\n")) << "what it loads to changed";
+
+            juce::StringArray loaded, saved;
+            loaded.addLines (summary);
+            saved.addLines (build.getChildFile (juce::String (written.file) + ".as-saved").loadFileAsString());
+            for (const auto& line : saved)
+                EXPECT_TRUE (line.isEmpty() || loaded.contains (line)) << "the build that saved it held \"" << line << "\"";
         }
 }
