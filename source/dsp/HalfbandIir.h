@@ -72,4 +72,31 @@ private:
     float previousOddLeft = 0.0f, previousOddRight = 0.0f;
 };
 
+// Up to twice the rate, one channel: each sample in becomes two out, the
+// band passed flat and its mirror image above the input's Nyquist stopped.
+// For a source computed at the output rate inside a voice that runs at
+// twice it (the plucked string), so it sounds the same in either quality.
+template <int Sections>
+class HalfbandInterpolator
+{
+public:
+    void reset() noexcept { chain = {}; }
+    // numSamples in, 2 * numSamples out; out must not overlap in.
+    void process (const float* in, float* out, int numSamples) noexcept
+    {
+        // Both chains take the sample; chain 0 gives the earlier output.
+        const auto& design = HalfbandIirDesign<Sections>::get();
+        alignas (16) float lanes[4];
+        for (int n = 0; n < numSamples; ++n)
+        {
+            chain.step (design, Float4::pairs (in[n], 0.0f)).store (lanes);
+            out[2 * n] = lanes[0];
+            out[2 * n + 1] = lanes[1];
+        }
+    }
+
+private:
+    HalfbandChain<Sections> chain;
+};
+
 } // namespace plumora

@@ -63,10 +63,14 @@ struct SvfCoefficients
     float g = 0.0f, k = 2.0f, a1 = 1.0f, a2 = 0.0f;
 };
 
-SvfCoefficients makeSvfCoefficients (double frequency, double sampleRate, float k) noexcept
+// warpRate is the rate whose frequency warping the filter keeps: the
+// output's. A filter at twice that rate then answers in the audible band as
+// the same filter at the output rate does, even with its cutoff near the
+// output's Nyquist (its analog prototype is the output-rate filter's).
+SvfCoefficients makeSvfCoefficients (double frequency, double sampleRate, double warpRate, float k) noexcept
 {
     SvfCoefficients c;
-    c.g = static_cast<float> (std::tan (kPi * frequency / sampleRate));
+    c.g = static_cast<float> (std::tan (kPi * frequency / warpRate) * (warpRate / sampleRate));
     c.k = k;
     c.a1 = 1.0f / (1.0f + c.g * (c.g + k));
     c.a2 = c.g * c.a1;
@@ -212,9 +216,11 @@ void runFormant (float* samples, int numSamples, MultimodeFilter::SvfState* stat
 }
 } // namespace
 
-void MultimodeFilter::prepare (double newSampleRate)
+void MultimodeFilter::prepare (double newSampleRate, double ceilingRate)
 {
     sampleRate = acceptSampleRate (newSampleRate, sampleRate);
+    warpRate = ceilingRate > 0.0 && ceilingRate < sampleRate ? ceilingRate : sampleRate;
+    highestCutoff = kMaximumCutoffRatio * warpRate;
     stage1 = stage2 = stage3 = {};
     combLine.assign (combLength, 0.0f);
     combWriteIndex = 0;
@@ -312,10 +318,10 @@ void MultimodeFilter::InputShape::apply (float* samples, int numSamples) const n
 
 void MultimodeFilter::processSvfModes (float* const* samples, MultimodeFilter* partner, int channels, int numSamples) noexcept
 {
-    const float highest = static_cast<float> (kMaximumCutoffRatio * sampleRate);
+    const float highest = static_cast<float> (highestCutoff);
     const float cutoff = clampSetting (settings.cutoff, kMinimumCutoff, highest, kMinimumCutoff);
     const float k = svfDamping();
-    const auto coefficients = makeSvfCoefficients (cutoff, sampleRate, k);
+    const auto coefficients = makeSvfCoefficients (cutoff, sampleRate, warpRate, k);
     const bool selfOscillating = k < kSelfOscillationDamping;
     if (! settings.inputShapedOutside)
     {
@@ -346,7 +352,10 @@ void MultimodeFilter::processComb (float* samples, int numSamples, float driveGa
         return;
     }
 
-    const float cutoff = clampSetting (settings.cutoff, kMinimumCutoff, std::numeric_limits<float>::max(), kMinimumCutoff);
+    // At most one period per sample of the ceiling's rate: the shortest
+    // delay is the same length of time in either quality.
+    const float highest = static_cast<float> (warpRate);
+    const float cutoff = clampSetting (settings.cutoff, kMinimumCutoff, highest, kMinimumCutoff);
     const double delay = std::clamp (sampleRate / cutoff, 1.0, static_cast<double> (combLength - 1));
     const int delayWhole = static_cast<int> (delay);
     const float delayFraction = static_cast<float> (delay - delayWhole);
@@ -366,12 +375,12 @@ void MultimodeFilter::processFormant (float* samples, int numSamples, float driv
 {
     const auto formants = formantsAt (settings.vowel);
     const float q = 1.0f + 4.0f * clampSetting (settings.resonance, 0.0f, 1.0f, 0.0f);
-    const float highest = static_cast<float> (kMaximumCutoffRatio * sampleRate);
+    const float highest = static_cast<float> (highestCutoff);
 
     auto band = [&] (float centre, float width)
     {
         const float k = std::max (0.001f, 1.0f / ((centre / std::max (1.0f, width)) * q));
-        return makeSvfCoefficients (std::min (std::max (centre, kMinimumCutoff), highest), sampleRate, k);
+        return makeSvfCoefficients (std::min (std::max (centre, kMinimumCutoff), highest), sampleRate, warpRate, k);
     };
     const SvfCoefficients bands[] = { band (formants.f1, formants.b1), band (formants.f2, formants.b2), band (formants.f3, formants.b3) };
     const float outputGain = 0.6f / std::sqrt (q);

@@ -52,8 +52,11 @@ public:
     // Written by the owner before each process call.
     Settings settings;
 
-    // Allocates the comb line and clears every state.
-    void prepare (double sampleRate);
+    // Allocates the comb line and clears every state. ceilingRate, when
+    // given, is the output's rate, for a filter running at a multiple of it:
+    // the cutoff keeps within its band and the response is the one the
+    // filter has at that rate. Else the filter's own rate.
+    void prepare (double sampleRate, double ceilingRate = 0.0);
 
     // Filters in place; leaves the samples untouched when bypassed.
     void process (float* samples, int numSamples) noexcept;
@@ -86,6 +89,8 @@ private:
     void processFormant (float* samples, int numSamples, float driveGain) noexcept;
 
     double sampleRate = 44100.0;
+    double warpRate = 44100.0; // the output's rate (see prepare)
+    double highestCutoff = 0.49 * 44100.0;
     std::vector<float> combLine;
     int combWriteIndex = 0;
     SvfState stage1, stage2, stage3;

@@ -111,10 +111,14 @@ void Voice::prepareAudioRate (double voiceRate) noexcept
     // (warmth, bloom) folds partials from any higher back into the band
     // (-77 dB at C8 with the SuperSaw's 0.86).
     sub.prepare (std::min (0.3 * outputRate, 16000.0));
-    string1.prepare (sampleRate);
-    string2.prepare (sampleRate);
-    filterLeft.prepare (sampleRate);
-    filterRight.prepare (sampleRate);
+    string1.prepare (outputRate);
+    string2.prepare (outputRate);
+    for (auto& upsampler : stringUpsamplers)
+        upsampler.reset();
+    // The cutoff's ceiling is the output's, so High does not open a filter
+    // further than Normal could.
+    filterLeft.prepare (sampleRate, outputRate);
+    filterRight.prepare (sampleRate, outputRate);
     // The bloom's DC blocker runs inside the doubled-rate stages.
     bloomSaturator.prepare (2.0 * sampleRate);
     dcLeft.prepare (sampleRate);
@@ -295,7 +299,15 @@ void Voice::renderSlot (const OscillatorSlotIds& ids, UnisonOscillator& oscillat
         const auto parameters = stringParameters (p, ids);
         if (firstBlock)
             string.excite (stringRandomState, frequency, currentVelocity, parameters);
-        string.render (oscLeft.data(), numSamples, parameters);
+        if (rateFactor == 2)
+        {
+            string.render (oscRight.data(), numSamples / 2, parameters);
+            stringUpsamplers[&string == &string1 ? 0 : 1].process (oscRight.data(), oscLeft.data(), numSamples / 2);
+        }
+        else
+        {
+            string.render (oscLeft.data(), numSamples, parameters);
+        }
         addToMix (oscLeft.data(), oscLeft.data(), numSamples, level);
         return;
     }

@@ -124,7 +124,11 @@ private:
     UnisonOscillator slot1, slot2;
     PannedLevel slot1Level, slot2Level;
     DcBlocker dcLeft, dcRight;
+    // The strings play at the output rate in either quality (their loss per
+    // period, pluck and pitch range are set in samples); at twice the rate
+    // they are brought up to the voice's rate.
     KarplusStrongString string1, string2;
+    std::array<HalfbandInterpolator<5>, 2> stringUpsamplers;
     std::uint32_t stringRandomState = 0xC0DEC0DE;
     NoiseSource noise;
     PickTransient pick;
