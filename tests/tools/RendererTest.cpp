@@ -300,3 +300,39 @@ TEST_F (RendererFixture, PlaysPresetsWithImportedTables)
     EXPECT_TRUE (juce::String (fallback.err).contains ("\"third\" could not be loaded")) << fallback.err;
     EXPECT_NEAR (dominantOf (folder.getChildFile ("fallback.wav")), 220.0, 3.0);
 }
+
+namespace
+{
+// A plain sine: one oscillator, no filter, no effects, held at full sustain.
+const juce::String kPlainSine (R"("osc1_unison": 1, "osc1_drift_amt": 0, "osc2_level": 0, "sub_level": 0, "noise_level": 0, "filt_type": 0, )"
+                               R"("amp_sustain": 1, "chorus_bypass": 1, "reverb_bypass": 1, "delay_bypass": 1, "pick_attack": 0)");
+
+// The demo rendered with a preset of that text: its peak in dBFS, and what
+// the renderer wrote to standard error.
+float renderedPeak (RendererFixture& fixture, const juce::String& presetText, std::string& err)
+{
+    const auto file = fixture.folder.getChildFile ("level.pmpreset");
+    file.replaceWithText (presetText);
+    const auto result = fixture.run ({ "--preset-file", file.getFullPathName(), "--out", fixture.path ("level.wav"), "--tail", "0" });
+    EXPECT_EQ (result.status, 0) << result.err;
+    err = result.err;
+    const auto audio = RendererFixture::readWav (fixture.folder.getChildFile ("level.wav"));
+    return juce::Decibels::gainToDecibels (audio.getMagnitude (0, 0, audio.getNumSamples()), -150.0f);
+}
+} // namespace
+
+// A preset value that is no number plays the parameter's default and says
+// so on a line of its own. (It used to play as 0, silently: -150 dBFS.)
+TEST_F (RendererFixture, PresetValuesThatAreNoNumberPlayTheDefault)
+{
+    std::string err;
+    const float byDefault = renderedPeak (*this, R"({"name": "Sine", "parameters": {)" + kPlainSine + "}}", err);
+    ASSERT_GT (byDefault, -30.0f);
+    for (const char* literal : { "null", "\"loud\"", "[0.8]" })
+    {
+        const auto text = R"({"name": "Typed", "parameters": {"osc1_level": )" + juce::String (literal) + ", " + kPlainSine + "}}";
+        EXPECT_NEAR (renderedPeak (*this, text, err), byDefault, 0.01f) << literal;
+        EXPECT_EQ (juce::String (err).trimEnd(), "plumora-render: warning: \"Typed\": the value of osc1_level is not a number ("
+                                                     + juce::String (literal) + "), so it takes its default, 0.8.");
+    }
+}
