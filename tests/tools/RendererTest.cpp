@@ -336,3 +336,29 @@ TEST_F (RendererFixture, PresetValuesThatAreNoNumberPlayTheDefault)
                                                      + juce::String (literal) + "), so it takes its default, 0.8.");
     }
 }
+
+// A table whose stored samples are a thousand times full scale plays at the
+// level of the table import made, with a warning. (It used to play at the
+// output ceiling, without a word.)
+TEST_F (RendererFixture, TablesOverFullScalePlayAtTheLevelImportGives)
+{
+    WavetableCycles cycles;
+    cycles.frames.push_back (test::harmonicCycle (2048, { 1.0 }));
+    UserWavetable::normaliseLoudness (cycles.frames); // as import leaves it
+    const auto presetWithTableAt = [&cycles] (float gain)
+    {
+        auto scaled = cycles;
+        for (auto& sample : scaled.frames[0])
+            sample *= gain;
+        scaled.contentHash = UserWavetable::contentHash (scaled.frames);
+        return R"({"name": "Table", "wavetable1": "user:sine", "wavetable1Data": )"
+               + juce::JSON::toString (EmbeddedWavetable::encode ("sine", scaled), true) + R"(, "parameters": {)" + kPlainSine + "}}";
+    };
+    std::string err;
+    const float imported = renderedPeak (*this, presetWithTableAt (1.0f), err);
+    EXPECT_TRUE (err.empty()) << err;
+    ASSERT_GT (imported, -30.0f);
+    EXPECT_NEAR (renderedPeak (*this, presetWithTableAt (1000.0f), err), imported, 0.01f);
+    EXPECT_EQ (juce::String (err).trimEnd(), "plumora-render: warning: The wavetable \"sine\": its samples peak at +60.0 dBFS, over full "
+                                             "scale, so they were scaled down to peak at 0 dBFS.");
+}
