@@ -7,8 +7,10 @@
 #   bash scripts/fuzz.sh --configure                       # only configure; prints the folder
 #
 # Targets: preset_json host_state timbre_library character_map midi_stream
-# tuning_files (the Scala scale and keyboard mapping readers) wavetable_import
-# (WAV files to tables, and the tables presets and projects embed).
+# midi_file (the renderer's MIDI file reader, seeded also with the files its
+# tests keep) tuning_files (the Scala scale and keyboard mapping readers)
+# wavetable_import (WAV files to tables, and the tables presets and projects
+# embed).
 # Each starts from its seeds (fuzz/corpus/TARGET, plus the factory presets,
 # the shipped data files or freshly saved state chunks) and from the corpus
 # earlier runs grew (build/fuzz/corpus/TARGET). A target that crashes, hangs
@@ -33,7 +35,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${PLUMORA_FUZZ_BUILD_DIR:-$root/build/fuzz}"
 jobs="${PLUMORA_JOBS:-2}"
 cache_home="${XDG_CACHE_HOME:-$HOME/.cache}"
-all_targets=(preset_json host_state timbre_library character_map midi_stream tuning_files wavetable_import)
+all_targets=(preset_json host_state timbre_library character_map midi_stream midi_file tuning_files wavetable_import)
 
 "$root/scripts/install-packages.sh" >&2
 "$root/scripts/apt-install-missing.sh" clang libclang-rt-14-dev ccache >&2
@@ -81,6 +83,7 @@ extra_seeds() {
         host_state)     echo "$state_seeds" ;;
         timbre_library) echo "$root/resources/timbres" ;;
         character_map)  echo "$root/resources/character_maps" ;;
+        midi_file)      echo "$root/tests/tools/data/midi" ;;
     esac
 }
 dictionary() {
@@ -89,6 +92,7 @@ dictionary() {
         host_state)                   echo "$root/fuzz/host_state.dict" ;;
         timbre_library|character_map) echo "$root/fuzz/simple_data.dict" ;;
         tuning_files)                 echo "$root/fuzz/tuning_files.dict" ;;
+        midi_file)                    echo "$root/fuzz/midi_file.dict" ;;
     esac
 }
 

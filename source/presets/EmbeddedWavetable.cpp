@@ -7,6 +7,7 @@
 #include "dsp/UserWavetable.h"
 #include "engine/SynthEngine.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <mutex>
@@ -72,6 +73,34 @@ RecentEncodings& recentEncodings()
 {
     static RecentEncodings recent;
     return recent;
+}
+
+// Beyond full scale by more than the rounding of the import's own scaling.
+constexpr float kLoudestPeak = 1.0001f;
+
+// What import guarantees, checked again on samples a document brings:
+// not silent, and peaking at full scale at most (louder samples are scaled
+// down to it, as import scales; the note says so). Quieter ones play as
+// stored: import never writes them, they come from an edited document, and
+// they are no danger. Null with the reason in problem for silent samples.
+std::shared_ptr<const WavetableCycles> atMostFullScale (std::shared_ptr<const WavetableCycles> cycles, juce::String& problem, juce::String& note)
+{
+    float peak = 0.0f;
+    for (const auto& frame : cycles->frames)
+        for (const float sample : frame)
+            peak = std::max (peak, std::abs (sample));
+    if (peak > 1.0e-6f && peak <= kLoudestPeak)
+        return cycles;
+    auto scaled = std::make_shared<WavetableCycles> (*cycles);
+    if (! UserWavetable::normaliseLoudness (scaled->frames)) // import's own test of silence
+    {
+        problem = "its samples are silent";
+        return nullptr;
+    }
+    scaled->contentHash = UserWavetable::contentHash (scaled->frames);
+    note = "its samples peak at +" + juce::String (20.0 * std::log10 (static_cast<double> (peak)), 1)
+           + " dBFS, over full scale, so they were scaled down to peak at 0 dBFS";
+    return scaled;
 }
 } // namespace
 
@@ -189,12 +218,15 @@ Resolved resolve (const juce::String& id, const juce::var& object)
     if (! isUserWavetableId (id))
         return { makeFactoryWavetable (fallback), fallback, {} };
 
-    juce::String problem;
-    if (auto table = UserWavetable::make (decode (object, problem)))
-        return { std::move (table), requested, {} };
+    const auto name = id.fromFirstOccurrenceOf ("user:", false, false);
+    juce::String problem, note;
+    auto cycles = decode (object, problem);
+    if (cycles != nullptr)
+        cycles = atMostFullScale (std::move (cycles), problem, note);
+    if (auto table = UserWavetable::make (std::move (cycles)))
+        return { std::move (table), requested, note.isEmpty() ? juce::String() : "The wavetable \"" + name + "\": " + note + "." };
     return { makeFactoryWavetable (fallback), fallback,
-             "The wavetable \"" + id.fromFirstOccurrenceOf ("user:", false, false) + "\" could not be loaded (" + problem
-                 + "); the oscillator plays \"analog stack\" instead." };
+             "The wavetable \"" + name + "\" could not be loaded (" + problem + "); the oscillator plays \"analog stack\" instead." };
 }
 
 juce::String install (SynthEngine& engine, int slot, const juce::String& id, const juce::var& object)

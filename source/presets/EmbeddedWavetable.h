@@ -41,8 +41,10 @@ namespace EmbeddedWavetable
 
     // What to install for an id and the object beside it: a factory name's
     // table; a user id's table built from the object; for anything else, or
-    // a user id whose object is missing or unusable, the default factory
-    // table (the latter with a warning for the user).
+    // a user id whose object is missing or unusable (silent samples too), the
+    // default factory table (the latter with a warning for the user). Samples
+    // that peak above full scale, which import never writes, are scaled down
+    // to peak at full scale, with a warning.
     struct Resolved
     {
         SharedWavetable table;

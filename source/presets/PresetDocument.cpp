@@ -68,6 +68,31 @@ double asWritten (float value)
     return shortestDecimal (value, [value] (double candidate) { return static_cast<float> (candidate) == value; });
 }
 
+// Only a finite number counts as a parameter's value (true and false as 1
+// and 0, as a hand-written switch reads); text that reads as one ("0.5") is
+// still text, written by hand or by another program, and guessing what it
+// meant could play anything.
+bool isFiniteNumber (const juce::var& value)
+{
+    if (value.isBool())
+        return true;
+    return (value.isInt() || value.isInt64() || value.isDouble()) && std::isfinite (static_cast<double> (value));
+}
+
+juce::String notANumberWarning (const juce::String& presetName, ParamID id, const juce::var& value)
+{
+    // juce::JSON writes an infinite number as null: say which it was.
+    const bool isNumber = value.isInt() || value.isInt64() || value.isDouble();
+    auto written = ! isNumber ? juce::JSON::toString (value, true)
+                   : std::isnan (static_cast<double> (value)) ? juce::String ("nan")
+                                                               : juce::String (static_cast<double> (value) > 0.0 ? "inf" : "-inf");
+    if (written.length() > 40)
+        written = written.substring (0, 37) + "...";
+    const juce::var byDefault (asWritten (parameterSpec (id).defaultValue));
+    return "\"" + presetName + "\": the value of " + juce::String (parameterSpec (id).id) + " is not a number (" + written
+           + "), so it takes its default, " + byDefault.toString() + ".";
+}
+
 juce::var tuningToJson (const TuningFiles& tuning)
 {
     auto* object = new juce::DynamicObject();
@@ -227,11 +252,20 @@ PresetDocument presetFromJson (const juce::String& text)
     document.wavetable1Data = EmbeddedWavetable::keptFrom (get ("wavetable1Data"));
     document.wavetable2Data = EmbeddedWavetable::keptFrom (get ("wavetable2Data"));
 
-    // A value that is no number at all ("nan") is left out: the parameter takes its default.
+    // A parameter's value that is no finite number is left out: the
+    // parameter takes its default. An id this build does not know is never
+    // applied; it is kept as read (but "nan"), so writing the document back
+    // keeps it.
     if (auto* parameters = get ("parameters").getDynamicObject())
         for (const auto& property : parameters->getProperties())
-            if (! std::isnan (doubleFrom (property.value)))
-                document.parameters.emplace_back (property.name.toString(), asFloat (property.value));
+        {
+            const auto name = property.name.toString();
+            const auto id = findParamID (name.toStdString());
+            if (id && ! isFiniteNumber (property.value))
+                document.readWarnings.add (notANumberWarning (document.name, *id, property.value));
+            else if (! std::isnan (doubleFrom (property.value)))
+                document.parameters.emplace_back (name, asFloat (property.value));
+        }
 
     if (const auto* routings = get ("modRoutings").getArray())
         for (const auto& item : *routings)

@@ -66,6 +66,10 @@ struct PresetDocument
     // loading one without it leaves the current tuning as it is.
     std::optional<TuningFiles> tuning;
 
+    // What reading the text could not take as written, each a sentence for
+    // the user (not part of the text); loading the document reports them.
+    juce::StringArray readWarnings;
+
     // Where the document was read from (not part of its text): empty for a
     // factory preset or one that was never on disk.
     juce::File file;
@@ -84,7 +88,10 @@ PresetDocument capturePreset (const ParameterValues& values, const SynthEngine& 
 
 // Single-line JSON in the fixed property order.
 juce::String presetToJson (const PresetDocument& document);
-// Never fails: anything unreadable gives default fields.
+// Never fails: anything unreadable gives default fields. A parameter's
+// value that is not a finite number (null, text, a list; true and false
+// count as 1 and 0) is left out, so the parameter takes its default, with a
+// warning naming it.
 PresetDocument presetFromJson (const juce::String& text);
 
 // Files larger than this are not presets; reading them would only waste

@@ -304,6 +304,7 @@ bool PresetManager::loadPreset (const PresetDocument& document)
 void PresetManager::apply (const PresetDocument& document)
 {
     const juce::ScopedValueSetter<const PresetDocument*> loadingNow (loading, &document);
+    loadWarnings.addArray (document.readWarnings);
     applyPresetToParameters (target.parameters, document);
     applyPresetToEngine (target.engine, document);
     // A preset's tuning that does not read leaves the tuning as it is and

@@ -103,8 +103,9 @@ public:
     // Why the last load that failed did, for the user; empty once taken.
     juce::String takeLoadFailure();
     // What loading could not do as the document asked (a table whose
-    // embedded samples were unusable), for the user to read once; empty
-    // when all went well since the last call.
+    // embedded samples were unusable or had to be scaled, a value that is
+    // not a number), one line each, for the user to read once; empty when
+    // all went well since the last call.
     juce::String takeLoadWarnings();
     // While a preset loads (its listeners are told), the document loaded;
     // otherwise null.

@@ -226,12 +226,17 @@ TEST (HostStateFindings, AValueWithALongExponentKeepsTheCurrentValue)
     EXPECT_EQ (numberFromText ("1" + juce::String::repeatedString ("0", 400)), kInfinity);
     EXPECT_EQ (numberFromText ("0." + juce::String::repeatedString ("0", 400) + "1"), 0.0);
 
-    // The same numbers in a preset and in a S!MPLE data file's text.
-    const auto preset = presetFromJson (R"({"parameters": {"filt_cutoff": 2e99999999999, "filt_reso": "3e99999999999", "osc1_level": 1e-99999}})");
-    ASSERT_EQ (preset.parameters.size(), 3u);
+    // The same numbers in a preset: as numbers, and as text where a preset
+    // reads text as a number (a routing's depth; a parameter's value must be
+    // a number, so text there takes the default).
+    const auto preset = presetFromJson (R"({"parameters": {"filt_cutoff": 2e99999999999, "filt_reso": "3e99999999999", "osc1_level": 1e-99999},)"
+                                        R"( "modRoutings": [{"source": "lfo1", "target": "filt_cutoff", "depth": "3e99999999999"}]})");
+    ASSERT_EQ (preset.parameters.size(), 2u);
     EXPECT_EQ (preset.parameters[0].second, std::numeric_limits<float>::max());
-    EXPECT_EQ (preset.parameters[1].second, std::numeric_limits<float>::max());
-    EXPECT_EQ (preset.parameters[2].second, 0.0f);
+    EXPECT_EQ (preset.parameters[1].second, 0.0f);
+    EXPECT_EQ (preset.readWarnings.size(), 1);
+    ASSERT_EQ (preset.routings.size(), 1u);
+    EXPECT_EQ (preset.routings[0].depth, std::numeric_limits<float>::max());
 }
 
 // invalid-utf8-near-the-end.state: a saved chunk of "Screaming Lead" cut
@@ -549,14 +554,15 @@ TEST (PresetJsonFindings, AMinusSignBeforeANonDigitMakesTheTextNoJson)
 // holds: a number past the float range read as an infinity, written as null
 // and read back as 0, and "nan" likewise. Such a value now reads as the
 // largest float of its sign, and "nan" leaves the parameter out (it takes its
-// default when the preset is applied); either way writing and reading back
-// keeps the document as it was.
+// default when the preset is applied), as does any text ("inf") in place of a
+// parameter's number; either way writing and reading back keeps the document
+// as it was.
 TEST (PresetJsonFindings, ValuesBeyondAFloatReadAsWhatAWrittenDocumentKeeps)
 {
     constexpr float kLargest = std::numeric_limits<float>::max();
     struct Case { const char* literal; bool kept; float expected; };
     const Case cases[] = {
-        { "1e39", true, kLargest }, { "-1e300", true, -kLargest }, { "\"inf\"", true, kLargest }, { "\"-inf\"", true, -kLargest },
+        { "1e39", true, kLargest }, { "-1e300", true, -kLargest }, { "\"inf\"", false, kLargest }, { "\"-inf\"", false, -kLargest },
         { "3.4028234663852886e38", true, kLargest }, { "1e-50", true, 0.0f }, { "\"nan\"", false, 0.0f },
     };
     for (const auto& c : cases)

@@ -153,8 +153,48 @@ TEST (PresetJson, UnreadableTextGivesTheDefaultDocument)
     const auto typed = presetFromJson (R"({"name": 5, "scope": "Filter", "parameters": {"filt_cutoff": "250abc"}, "macros": "x", "mpeEnabled": null})");
     EXPECT_EQ (typed.name, "5");
     EXPECT_EQ (typed.scope, PresetScope::complete) << "scope ids are case-sensitive";
-    EXPECT_EQ (valueOf (typed, "filt_cutoff"), 250.0f);
+    EXPECT_EQ (valueOf (typed, "filt_cutoff"), -12345.0f) << "text is no number, even one that starts with digits";
     EXPECT_EQ (typed.version, 0);
+}
+
+// A parameter's value that is not a finite number takes the parameter's
+// default, with a warning naming it, however the preset reaches the manager.
+// (These values used to read as 0: a sine at -150 dBFS.)
+TEST_F (HostParameterFixture, ValuesThatAreNoNumberTakeTheDefaultAndWarn)
+{
+    struct Case
+    {
+        const char* literal;
+        const char* shown;
+    };
+    const Case cases[] = { { "null", "null" },     { "\"loud\"", "\"loud\"" }, { "[0.8]", "[0.8]" },   { "\"0.5\"", "\"0.5\"" },
+                           { "{}", "{}" },             { "\"nan\"", "\"nan\"" }, { "1e400", "inf" } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.literal);
+        set (ParamID::osc1_level, 0.3f);
+        set (ParamID::master_vol, 0.3f);
+        const auto document = presetFromJson (juce::String (R"({"name": "Typed", "scope": "complete", "parameters": {"osc1_level": )") + c.literal
+                                              + R"(, "master_vol": )" + c.literal + R"(, "filt_cutoff": 900, "not_a_parameter": )" + c.literal + "}}");
+        EXPECT_EQ (valueOf (document, "filt_cutoff"), 900.0f);
+        EXPECT_EQ (valueOf (document, "osc1_level"), -12345.0f);
+        ASSERT_EQ (document.readWarnings.size(), 2) << document.readWarnings.joinIntoString ("\n");
+        EXPECT_EQ (document.readWarnings[0], juce::String ("\"Typed\": the value of osc1_level is not a number (") + c.shown
+                                                 + "), so it takes its default, 0.8.");
+        EXPECT_TRUE (document.readWarnings[1].contains ("the value of master_vol is not a number")) << document.readWarnings[1];
+
+        auto& presets = processor.presets();
+        presets.takeLoadWarnings();
+        ASSERT_TRUE (presets.loadPreset (document));
+        EXPECT_EQ (value (ParamID::osc1_level), parameterSpec (ParamID::osc1_level).defaultValue);
+        EXPECT_EQ (value (ParamID::master_vol), parameterSpec (ParamID::master_vol).defaultValue);
+        EXPECT_EQ (presets.takeLoadWarnings(), document.readWarnings.joinIntoString ("\n"));
+    }
+
+    const auto numbers = presetFromJson (R"({"name": "Numbers", "parameters": {"osc1_level": 0.5, "master_vol": -1e300, "reverb_bypass": true}})");
+    EXPECT_TRUE (numbers.readWarnings.isEmpty());
+    EXPECT_EQ (numbers.parameters.size(), 3u);
+    EXPECT_EQ (valueOf (numbers, "reverb_bypass"), 1.0f) << "a switch written as true";
 }
 
 TEST_F (HostParameterFixture, ScopesResetOnlyWhatTheyCover)

@@ -1,7 +1,7 @@
 // plumora-render end to end: real files in a temporary folder, the rendered
 // WAV read back and measured, every error path's status and message.
 
-#include "RenderCommand.h"
+#include "RendererFixture.h"
 #include "RenderOptions.h"
 #include "Performance.h"
 #include "support/PitchProbe.h"
@@ -12,7 +12,6 @@
 #include "support/Spectrum.h"
 #include "support/WavFiles.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_graphics/juce_graphics.h>
 #include <gtest/gtest.h>
 
@@ -20,63 +19,7 @@
 #include <sstream>
 
 using namespace plumora;
-
-namespace
-{
-struct Command
-{
-    int status;
-    std::string out, err;
-};
-
-struct RendererFixture : testing::Test
-{
-    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("plumora-render", "", false);
-    juce::File preset = folder.getChildFile ("test.pmpreset");
-
-    RendererFixture()
-    {
-        folder.createDirectory();
-        preset.replaceWithText (R"({"name": "Render Test", "scope": "complete", "parameters": {"osc1_unison": 2, "amp_release": 0.1, "reverb_bypass": 1, "delay_bypass": 1}})");
-    }
-    ~RendererFixture() override { folder.deleteRecursively(); }
-
-    Command run (juce::StringArray arguments)
-    {
-        std::ostringstream out, err;
-        const int status = render::runRenderCommand (arguments, out, err, false);
-        return { status, out.str(), err.str() };
-    }
-
-    juce::String path (const char* name) { return folder.getChildFile (name).getFullPathName(); }
-
-    // One track as a MIDI file (960 ticks a quarter note) in the folder.
-    juce::File writeMidi (const juce::MidiMessageSequence& track, const char* name)
-    {
-        juce::MidiFile midi;
-        midi.setTicksPerQuarterNote (960);
-        midi.addTrack (track);
-        const auto file = folder.getChildFile (name);
-        juce::FileOutputStream stream (file);
-        EXPECT_TRUE (midi.writeTo (stream, 1));
-        return file;
-    }
-
-    static std::unique_ptr<juce::AudioFormatReader> openWav (const juce::File& file)
-    {
-        juce::WavAudioFormat wav;
-        return std::unique_ptr<juce::AudioFormatReader> (wav.createReaderFor (file.createInputStream().release(), true));
-    }
-
-    static juce::AudioBuffer<float> readWav (const juce::File& file)
-    {
-        auto reader = openWav (file);
-        juce::AudioBuffer<float> audio (2, static_cast<int> (reader->lengthInSamples));
-        reader->read (&audio, 0, audio.getNumSamples(), 0, true, true);
-        return audio;
-    }
-};
-} // namespace
+using plumora::test::RendererFixture;
 
 TEST_F (RendererFixture, RendersTheDemoDeterministicallyAndReportsIt)
 {
@@ -460,4 +403,66 @@ TEST_F (RendererFixture, TuningFilesPlayAsMeantOrAreRefusedWithTheReason)
     for (const char* said : { "Keys sound from 8 Hz to 20 kHz", "a reference frequency outside that range", "13545 cents",
                               "past the scale's last degree", "UTF-16" })
         EXPECT_TRUE (render::usageText().contains (said)) << said;
+}
+
+namespace
+{
+// A plain sine: one oscillator, no filter, no effects, held at full sustain.
+const juce::String kPlainSine (R"("osc1_unison": 1, "osc1_drift_amt": 0, "osc2_level": 0, "sub_level": 0, "noise_level": 0, "filt_type": 0, )"
+                               R"("amp_sustain": 1, "chorus_bypass": 1, "reverb_bypass": 1, "delay_bypass": 1, "pick_attack": 0)");
+
+// The demo rendered with a preset of that text: its peak in dBFS, and what
+// the renderer wrote to standard error.
+float renderedPeak (RendererFixture& fixture, const juce::String& presetText, std::string& err)
+{
+    const auto file = fixture.folder.getChildFile ("level.pmpreset");
+    file.replaceWithText (presetText);
+    const auto result = fixture.run ({ "--preset-file", file.getFullPathName(), "--out", fixture.path ("level.wav"), "--tail", "0" });
+    EXPECT_EQ (result.status, 0) << result.err;
+    err = result.err;
+    const auto audio = RendererFixture::readWav (fixture.folder.getChildFile ("level.wav"));
+    return juce::Decibels::gainToDecibels (audio.getMagnitude (0, 0, audio.getNumSamples()), -150.0f);
+}
+} // namespace
+
+// A preset value that is no number plays the parameter's default and says
+// so on a line of its own. (It used to play as 0, silently: -150 dBFS.)
+TEST_F (RendererFixture, PresetValuesThatAreNoNumberPlayTheDefault)
+{
+    std::string err;
+    const float byDefault = renderedPeak (*this, R"({"name": "Sine", "parameters": {)" + kPlainSine + "}}", err);
+    ASSERT_GT (byDefault, -30.0f);
+    for (const char* literal : { "null", "\"loud\"", "[0.8]" })
+    {
+        const auto text = R"({"name": "Typed", "parameters": {"osc1_level": )" + juce::String (literal) + ", " + kPlainSine + "}}";
+        EXPECT_NEAR (renderedPeak (*this, text, err), byDefault, 0.01f) << literal;
+        EXPECT_EQ (juce::String (err).trimEnd(), "plumora-render: warning: \"Typed\": the value of osc1_level is not a number ("
+                                                     + juce::String (literal) + "), so it takes its default, 0.8.");
+    }
+}
+
+// A table whose stored samples are a thousand times full scale plays at the
+// level of the table import made, with a warning. (It used to play at the
+// output ceiling, without a word.)
+TEST_F (RendererFixture, TablesOverFullScalePlayAtTheLevelImportGives)
+{
+    WavetableCycles cycles;
+    cycles.frames.push_back (test::harmonicCycle (2048, { 1.0 }));
+    UserWavetable::normaliseLoudness (cycles.frames); // as import leaves it
+    const auto presetWithTableAt = [&cycles] (float gain)
+    {
+        auto scaled = cycles;
+        for (auto& sample : scaled.frames[0])
+            sample *= gain;
+        scaled.contentHash = UserWavetable::contentHash (scaled.frames);
+        return R"({"name": "Table", "wavetable1": "user:sine", "wavetable1Data": )"
+               + juce::JSON::toString (EmbeddedWavetable::encode ("sine", scaled), true) + R"(, "parameters": {)" + kPlainSine + "}}";
+    };
+    std::string err;
+    const float imported = renderedPeak (*this, presetWithTableAt (1.0f), err);
+    EXPECT_TRUE (err.empty()) << err;
+    ASSERT_GT (imported, -30.0f);
+    EXPECT_NEAR (renderedPeak (*this, presetWithTableAt (1000.0f), err), imported, 0.01f);
+    EXPECT_EQ (juce::String (err).trimEnd(), "plumora-render: warning: The wavetable \"sine\": its samples peak at +60.0 dBFS, over full "
+                                             "scale, so they were scaled down to peak at 0 dBFS.");
 }

@@ -1,11 +1,13 @@
 #include "OfflineRenderer.h"
 
+#include "MidiBlock.h"
 #include "SafeFileWrite.h"
 #include "processor/PluginProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <chrono>
+#include <cmath>
 
 namespace plumora::render
 {
@@ -32,15 +34,23 @@ public:
 };
 } // namespace
 
+juce::int64 renderLengthSamples (const Performance& performance, double sampleRate, double tailSeconds)
+{
+    // Far past any render, a length is only compared: kept where a double converts.
+    const double samples = std::ceil ((performance.lastEventSeconds() + tailSeconds) * sampleRate);
+    return static_cast<juce::int64> (juce::jmin (samples, 1.0e18));
+}
+
 Rendered renderPerformance (PlumoraAudioProcessor& processor, const Performance& performance, double sampleRate,
                             int blockSize, double tailSeconds, const std::function<void (double)>& progress)
 {
-    const double lastEvent = performance.events.getNumEvents() > 0 ? performance.events.getEndTime() : 0.0;
-    const auto totalSamples = static_cast<int> (std::ceil ((lastEvent + tailSeconds) * sampleRate));
+    // Cut at the longest render, which the command refuses to go past.
+    const auto totalSamples = juce::jmin (renderLengthSamples (performance, sampleRate, tailSeconds),
+                                          static_cast<juce::int64> (kLongestRenderSeconds * sampleRate));
 
     Rendered rendered;
     rendered.sampleRate = sampleRate;
-    rendered.audio.setSize (2, juce::jmax (totalSamples, 1));
+    rendered.audio.setSize (2, static_cast<int> (juce::jmax (totalSamples, juce::int64 { 1 })));
     rendered.audio.clear();
 
     RenderPlayHead playHead;
@@ -51,32 +61,33 @@ Rendered renderPerformance (PlumoraAudioProcessor& processor, const Performance&
     processor.prepareToPlay (sampleRate, blockSize);
 
     juce::AudioBuffer<float> block (2, blockSize);
-    juce::MidiBuffer midi;
-    int nextEvent = 0;
+    MidiBlock midi;
+    std::size_t nextEvent = 0;
     const auto started = std::chrono::steady_clock::now();
 
-    for (int offset = 0; offset < totalSamples; offset += blockSize)
+    for (juce::int64 offset = 0; offset < totalSamples; offset += blockSize)
     {
-        const int length = juce::jmin (blockSize, totalSamples - offset);
+        const int length = static_cast<int> (juce::jmin (static_cast<juce::int64> (blockSize), totalSamples - offset));
         block.setSize (2, length, false, false, true);
         midi.clear();
         const double blockEnd = static_cast<double> (offset + length) / sampleRate;
-        for (; nextEvent < performance.events.getNumEvents(); ++nextEvent)
+        for (; nextEvent < performance.events.size(); ++nextEvent)
         {
-            const auto& message = performance.events.getEventPointer (nextEvent)->message;
-            if (message.getTimeStamp() >= blockEnd)
+            const auto& event = performance.events[nextEvent];
+            if (event.seconds >= blockEnd)
                 break;
-            const int position = juce::jlimit (0, length - 1, static_cast<int> (message.getTimeStamp() * sampleRate) - offset);
-            midi.addEvent (message, position);
+            const auto position = juce::jlimit (juce::int64 { 0 }, static_cast<juce::int64> (length - 1),
+                                                static_cast<juce::int64> (event.seconds * sampleRate) - offset);
+            midi.add (event.bytes.data(), event.size, static_cast<int> (position));
         }
 
         playHead.samplePosition = offset;
-        processor.processBlock (block, midi);
+        processor.processBlock (block, midi.buffer());
         for (int channel = 0; channel < 2; ++channel)
-            rendered.audio.copyFrom (channel, offset, block, channel, 0, length);
+            rendered.audio.copyFrom (channel, static_cast<int> (offset), block, channel, 0, length);
 
         if (progress)
-            progress (static_cast<double> (offset + length) / totalSamples);
+            progress (static_cast<double> (offset + length) / static_cast<double> (totalSamples));
     }
 
     rendered.renderSeconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - started).count();

@@ -1,18 +1,29 @@
 #include "Performance.h"
 
-#include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <algorithm>
 
 namespace plumora::render
 {
 namespace
 {
-constexpr juce::int64 kLargestMidiFile = 16 * 1024 * 1024;
-
-void addNote (juce::MidiMessageSequence& sequence, double startBeats, double lengthBeats, int note, float velocity, double secondsPerBeat)
+TimedMidiMessage timed (const juce::MidiMessage& message, double seconds)
 {
-    sequence.addEvent (juce::MidiMessage::noteOn (1, note, velocity), startBeats * secondsPerBeat);
-    sequence.addEvent (juce::MidiMessage::noteOff (1, note), (startBeats + lengthBeats) * secondsPerBeat);
+    TimedMidiMessage event;
+    event.seconds = seconds;
+    event.size = std::min (message.getRawDataSize(), 3);
+    std::copy_n (message.getRawData(), event.size, event.bytes.begin());
+    return event;
 }
+
+void addNote (std::vector<TimedMidiMessage>& events, double startBeats, double lengthBeats, int note, float velocity, double secondsPerBeat)
+{
+    events.push_back (timed (juce::MidiMessage::noteOn (1, note, velocity), startBeats * secondsPerBeat));
+    events.push_back (timed (juce::MidiMessage::noteOff (1, note), (startBeats + lengthBeats) * secondsPerBeat));
+}
+
+juce::String quotedPath (const juce::File& file) { return "'" + file.getFullPathName() + "'"; }
 } // namespace
 
 Performance demoPhrase (double tempo)
@@ -36,7 +47,7 @@ Performance demoPhrase (double tempo)
     addNote (s, 12.0, 4.0, 36, 0.9f, beat);
     addNote (s, 12.5, 3.0, 72, 0.5f, beat);
 
-    s.updateMatchedPairs();
+    std::stable_sort (s.begin(), s.end(), [] (const auto& a, const auto& b) { return a.seconds < b.seconds; });
     return performance;
 }
 
@@ -45,41 +56,39 @@ Performance loadMidiFile (const juce::File& file, std::optional<double> tempo)
     Performance performance;
     if (! file.existsAsFile())
     {
-        performance.error = "cannot read MIDI file '" + file.getFullPathName() + "'";
+        performance.error = "cannot read MIDI file " + quotedPath (file);
         return performance;
     }
-    if (file.getSize() > kLargestMidiFile)
+    if (file.getSize() > kLargestMidiFileBytes)
     {
-        performance.error = "MIDI file '" + file.getFullPathName() + "' is too large";
+        performance.error = "MIDI file " + quotedPath (file) + " is larger than " + juce::String (kLargestMidiFileBytes / (1024 * 1024))
+                            + " MB; no piece the renderer plays needs that much";
+        return performance;
+    }
+    juce::MemoryBlock bytes;
+    if (! file.loadFileAsData (bytes))
+    {
+        performance.error = "cannot read MIDI file " + quotedPath (file);
         return performance;
     }
 
-    juce::FileInputStream stream (file);
-    juce::MidiFile midi;
-    if (! stream.openedOk() || ! midi.readFrom (stream) || midi.getNumTracks() == 0)
+    auto read = readMidiFile (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize());
+    if (const auto* reason = std::get_if<std::string> (&read))
     {
-        performance.error = "'" + file.getFullPathName() + "' is not a standard MIDI file";
+        performance.error = quotedPath (file) + " " + juce::String (*reason);
         return performance;
     }
+    auto& contents = std::get<MidiFileContents> (read);
+    for (const auto& warning : contents.warnings)
+        performance.warnings.add (quotedPath (file) + ": " + juce::String (warning));
 
-    juce::MidiMessageSequence tempoEvents;
-    midi.findAllTempoEvents (tempoEvents);
-    double fileTempo = 120.0;
-    if (tempoEvents.getNumEvents() > 0)
-    {
-        const double secondsPerQuarter = tempoEvents.getEventPointer (0)->message.getTempoSecondsPerQuarterNote();
-        if (secondsPerQuarter > 0.0)
-            fileTempo = 60.0 / secondsPerQuarter;
-    }
-    performance.tempo = tempo.value_or (fileTempo);
-
-    midi.convertTimestampTicksToSeconds(); // follows every tempo change
-    for (int t = 0; t < midi.getNumTracks(); ++t)
-        for (const auto* event : *midi.getTrack (t))
-            if (! event->message.isMetaEvent() && ! event->message.isSysEx())
-                performance.events.addEvent (event->message);
-    performance.events.sort();
-    performance.events.updateMatchedPairs();
+    const double fileTempo = contents.firstTempoBpm.value_or (120.0);
+    performance.tempo = tempo.value_or (juce::jlimit (kSlowestTempo, kFastestTempo, fileTempo));
+    if (! tempo && performance.tempo != fileTempo)
+        performance.warnings.add (quotedPath (file) + ": its first tempo, " + juce::String (fileTempo, 1)
+                                  + " BPM, is past the play head's range; the play head runs at " + juce::String (performance.tempo, 0)
+                                  + " BPM (the notes keep the file's timing)");
+    performance.events = std::move (contents.messages);
     return performance;
 }
 

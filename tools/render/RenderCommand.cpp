@@ -61,6 +61,15 @@ std::string applyTuningFiles (TuningSetting& tuning, const RenderOptions& option
     return tuning.apply (files);
 }
 
+juce::String durationText (double seconds)
+{
+    if (seconds < 120.0)
+        return juce::String (seconds, 1) + " s";
+    if (seconds < 2.0 * 3600.0)
+        return juce::String (seconds / 60.0, 1) + " minutes";
+    return juce::String (seconds / 3600.0, 1) + " hours";
+}
+
 juce::String decibelsText (float gain)
 {
     return juce::String (juce::Decibels::gainToDecibels (gain, -150.0f), 1) + " dBFS";
@@ -120,9 +129,10 @@ int runRenderCommand (const juce::StringArray& arguments, std::ostream& out, std
             names.add (document->name);
         return fail ("no preset named '" + options.presetName + "'; closest: " + closestNames (options.presetName, names).joinIntoString (", "));
     }
-    // A table the preset could not bring back plays the default one: say so.
-    if (const auto warnings = presets.takeLoadWarnings(); warnings.isNotEmpty())
-        err << "plumora-render: " << warnings << "\n";
+    // What loading the preset could not do as it asked: say so, a line each.
+    for (const auto& warning : juce::StringArray::fromLines (presets.takeLoadWarnings()))
+        if (warning.isNotEmpty())
+            err << "plumora-render: warning: " << warning << "\n";
 
     // After the preset, which may carry a tuning of its own.
     if (const auto message = applyTuningFiles (processor.tuning(), options); ! message.empty())
@@ -132,8 +142,13 @@ int runRenderCommand (const juce::StringArray& arguments, std::ostream& out, std
                                                               : demoPhrase (options.tempo.value_or (120.0));
     if (performance.error.isNotEmpty())
         return fail (performance.error);
+    for (const auto& warning : performance.warnings)
+        err << "plumora-render: warning: " << warning << "\n";
 
     const double tail = options.tailSeconds.value_or (juce::jmin (processor.getTailLengthSeconds(), kLongestDefaultTail));
+    if (renderLengthSamples (performance, options.sampleRate, tail) > static_cast<juce::int64> (kLongestRenderSeconds * options.sampleRate))
+        return fail ("'" + options.midiFile.getFullPathName() + "' plays for " + durationText (performance.lastEventSeconds())
+                     + "; a render is at most " + durationText (kLongestRenderSeconds) + " long, tail included");
     int shownPercent = -1;
     const auto progress = [&] (double done)
     {
