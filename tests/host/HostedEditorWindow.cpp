@@ -1,7 +1,6 @@
 #include "host/HostedEditorWindow.h"
 
 #include "host/ScreenCapture.h"
-#include "host/XServer.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -134,13 +133,6 @@ bool awaitCondition (const std::function<bool()>& condition)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     }
     return true;
-}
-
-std::string giveKeysTo (unsigned long window)
-{
-    if (! xserver::windowManagerRuns())
-        return xserver::focusWindow (window);
-    return awaitCondition ([window] { return xserver::hasFocus (window); }) ? "" : "the window manager gave the window no focus within 10 s";
 }
 
 std::uintptr_t nativeWindowOf (juce::Component& window)
