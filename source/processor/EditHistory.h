@@ -4,7 +4,7 @@
 #include "engine/RenderQuality.h"
 #include "dsp/Wavetable.h"
 #include "engine/TuningFiles.h"
-#include "engine/UndoHistory.h"
+#include "processor/UndoHistory.h"
 #include "parameters/ParameterCatalogue.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
