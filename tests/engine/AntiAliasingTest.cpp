@@ -66,8 +66,9 @@ TEST (AntiAliasing, NotesStayCleanUpTheKeyboardInBothQualities)
 
 // Phase FM spreads every harmonic of the carrier over sidebands far past
 // the harmonic itself; the pair runs as far above the voice's rate as that
-// spread needs. (Before, a saw carrier aliased at -25 dB at E4 in Normal,
-// -36 in High, and sine on sine at depth 0.5 at -23 dB at E7.)
+// spread needs. (Before, a saw carrier aliased at -26 dB at E4 in Normal,
+// -37 in High, sine on sine at depth 0.5 at -22 dB at E7, and the fm_bell
+// pair at -48 dB there.)
 TEST (AntiAliasing, PhaseFmStaysCleanWhereverTheModulationSpreadsIt)
 {
     const auto fm = [] (const char* carrier, float ratio, float depth)
