@@ -45,7 +45,7 @@ double phaseFmReach (const PhaseFmSpectrum&, int harmonics) noexcept;
 PhaseFmBand planPhaseFmBand (const PhaseFmSpectrum&, double voiceRate, double outputNyquist, int maxOversampling) noexcept;
 
 // Back from the pair's rate to the voice's: a cascade of half-band stages,
-// of which the last log2(factor) run. Each stage folds what lies above its
+// of which log2(factor) run. Each stage folds what lies above its
 // new Nyquist back down, and a modulated spectrum is still strong there, so
 // every stage takes the 119 dB design.
 class PhaseFmDecimator

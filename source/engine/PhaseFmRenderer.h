@@ -14,8 +14,9 @@ namespace plumora
 // A voice's phase-FM pair, band-limited by what the modulation does: the
 // carrier's spectrum reaches as far as its highest harmonic swept by the
 // modulator's steepest slope, so the pair runs at as many times the voice's
-// rate as that reach needs (and the carrier drops upper harmonics only
-// where even the most is not enough), then comes back down through
+// rate as that reach needs (where even the most is not enough, the carrier
+// drops upper harmonics down to its core, then the swing is held back to
+// what fits), then comes back down through
 // half-band stages. A steep low-pass then keeps the pair's dense spectrum
 // out of the top of the band, where the saturation that follows would fold
 // its mirror images back.
