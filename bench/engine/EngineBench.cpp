@@ -1,3 +1,4 @@
+#include "dsp/FactoryWavetables.h"
 #include "engine/SynthEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -76,6 +77,25 @@ void worstCase (plumora::SynthEngine& engine)
     allEffects (engine);
 }
 
+// Phase-FM pairs with a sine modulator: as the FM factory presets use them
+// (sine on sine, the modulator an octave up, depth 0.04), and a saw carrier
+// at depth 0.25, whose spread needs the pair at four times the voice's
+// rate. Last, FM switched on over the initial sound (an analog_stack
+// carrier, a saw modulator) at depth 0.25: a saw's steep reset swings the
+// carrier so far that the pair runs at the most the quality allows.
+void phaseFm (plumora::SynthEngine& engine, const char* carrier, const char* modulator, float depth, float modulatorOctave)
+{
+    engine.setWavetable (0, plumora::makeFactoryWavetable (carrier), carrier);
+    engine.setWavetable (1, plumora::makeFactoryWavetable (modulator), modulator);
+    engine.setParameter (plumora::ParamID::fm_mode, 1.0f);
+    engine.setParameter (plumora::ParamID::fm_depth, depth);
+    engine.setParameter (plumora::ParamID::osc2_octave, modulatorOctave);
+}
+
+void phaseFmKeys (plumora::SynthEngine& engine) { phaseFm (engine, "factory:sine", "factory:sine", 0.04f, 1.0f); }
+void phaseFmSawCarrier (plumora::SynthEngine& engine) { phaseFm (engine, "factory:saw", "factory:sine", 0.25f, 0.0f); }
+void phaseFmSawModulator (plumora::SynthEngine& engine) { phaseFm (engine, "factory:analog_stack", "factory:saw", 0.25f, 0.0f); }
+
 // Chords struck again every half second, in 12-TET (argument 0) or 19-EDO
 // (1): a tuning is looked up per note and never per sample, so both cost
 // the same.
@@ -119,11 +139,19 @@ void idleAllEffects (benchmark::State& state) { renderTenSeconds (state, allEffe
 void oneVoiceDefault (benchmark::State& state) { renderTenSeconds (state, defaultSound, 1); }
 void eightVoicesSixWideUnison (benchmark::State& state) { renderTenSeconds (state, eightWideVoices, 8); }
 void worstCaseThirtyTwoVoices (benchmark::State& state) { renderTenSeconds (state, worstCase, 32); }
+void eightPhaseFmKeysVoices (benchmark::State& state) { renderTenSeconds (state, phaseFmKeys, 8); }
+void eightPhaseFmSawCarrierVoices (benchmark::State& state) { renderTenSeconds (state, phaseFmSawCarrier, 8); }
+void eightPhaseFmSawModulatorVoices (benchmark::State& state) { renderTenSeconds (state, phaseFmSawModulator, 8); }
+void eightPlainVoices (benchmark::State& state) { renderTenSeconds (state, defaultSound, 8); }
 
 // Arguments: host buffer size, quality (0 Normal, 1 High).
 BENCHMARK (idleAllEffects)->Unit (benchmark::kMillisecond)->ArgNames ({ "host_buffer", "high_quality" })->Args ({ 64, 0 })->Args ({ 512, 0 })->Args ({ 4096, 0 });
 BENCHMARK (oneVoiceDefault)->Unit (benchmark::kMillisecond)->ArgNames ({ "host_buffer", "high_quality" })->Args ({ 512, 0 })->Args ({ 512, 1 });
 BENCHMARK (eightVoicesSixWideUnison)->Unit (benchmark::kMillisecond)->ArgNames ({ "host_buffer", "high_quality" })->Args ({ 512, 0 });
+BENCHMARK (eightPlainVoices)->Unit (benchmark::kMillisecond)->ArgNames ({ "host_buffer", "high_quality" })->Args ({ 512, 0 })->Args ({ 512, 1 });
+BENCHMARK (eightPhaseFmKeysVoices)->Unit (benchmark::kMillisecond)->ArgNames ({ "host_buffer", "high_quality" })->Args ({ 512, 0 })->Args ({ 512, 1 });
+BENCHMARK (eightPhaseFmSawCarrierVoices)->Unit (benchmark::kMillisecond)->ArgNames ({ "host_buffer", "high_quality" })->Args ({ 512, 0 })->Args ({ 512, 1 });
+BENCHMARK (eightPhaseFmSawModulatorVoices)->Unit (benchmark::kMillisecond)->ArgNames ({ "host_buffer", "high_quality" })->Args ({ 512, 0 })->Args ({ 512, 1 });
 BENCHMARK (restruckChords)->Unit (benchmark::kMillisecond)->ArgNames ({ "nineteen_edo" })->Args ({ 0 })->Args ({ 1 });
 BENCHMARK (worstCaseThirtyTwoVoices)
     ->Unit (benchmark::kMillisecond)

@@ -140,7 +140,7 @@ void UnisonOscillator::renderBlock (float* left, float* right, int numSamples, c
         updateLayout (wanted);
     updateIncrements (settings.frequencyHz, count);
 
-    const float position = std::isfinite (settings.position) ? std::clamp (settings.position, 0.0f, 1.0f) : 0.0f;
+    const float position = clampedPosition (settings);
     if (firstBlock)
         previousPosition = position;
 
@@ -150,27 +150,23 @@ void UnisonOscillator::renderBlock (float* left, float* right, int numSamples, c
     // Without phase offsets the kernels run eight lanes wide where the CPU has them.
     const bool wide = ! Offset::kUsed && wideKernels;
 
+    const WavetableLevel* chosenLevel = levelToRead (settings);
     if (mode == OscillatorSettings::SuperSaw)
     {
-        const bool atOutputRate = 2.0 * bandLimitHz >= sampleRate;
-        const double limit = std::min (atOutputRate ? kSuperSawHeadroomAtOutputRate * bandLimitHz : bandLimitHz, kSuperSawHighestHz);
-        const UnisonTableRead read { saw->level (saw->levelFor (settings.frequencyHz, limit)), 0.0f, 0.0f, false };
+        const UnisonTableRead read { *chosenLevel, 0.0f, 0.0f, false };
         if (wide)
             renderSawWide (state, read, left, right, numSamples, count, norm);
         else
             runSaw<Float4> (state, read, offset, left, right, numSamples, count, norm);
     }
-    else if (settings.table == nullptr || settings.table->levels.empty() || settings.table->levels[0].numFrames() <= 0)
+    else if (chosenLevel == nullptr)
     {
         std::fill_n (left, numSamples, 0.0f);
         std::fill_n (right, numSamples, 0.0f);
     }
     else
     {
-        const auto& table = *settings.table;
-        // The level rule keeps harmonics below half the rate it is given.
-        const int level = std::min (selectMipLevel (settings.frequencyHz, 2.0 * bandLimitHz), static_cast<int> (table.levels.size()) - 1);
-        const auto& chosen = table.levels[static_cast<std::size_t> (level)];
+        const auto& chosen = *chosenLevel;
         const float lastFrame = static_cast<float> (chosen.numFrames() - 1);
         const float start = previousPosition * lastFrame;
         const float step = (position - previousPosition) * lastFrame / static_cast<float> (numSamples);
@@ -185,6 +181,54 @@ void UnisonOscillator::renderBlock (float* left, float* right, int numSamples, c
     previousPosition = position;
     firstBlock = false;
     advanceDrift (numSamples, settings.driftRateHz, settings.driftCents);
+}
+
+float UnisonOscillator::clampedPosition (const OscillatorSettings& settings) const noexcept
+{
+    return std::isfinite (settings.position) ? std::clamp (settings.position, 0.0f, 1.0f) : 0.0f;
+}
+
+// Null when the slot has no table to play.
+const WavetableLevel* UnisonOscillator::levelToRead (const OscillatorSettings& settings) const noexcept
+{
+    if (settings.mode == OscillatorSettings::SuperSaw)
+    {
+        const bool atOutputRate = 2.0 * bandLimitHz >= sampleRate;
+        const double limit = std::min (atOutputRate ? kSuperSawHeadroomAtOutputRate * bandLimitHz : bandLimitHz, kSuperSawHighestHz);
+        return &saw->level (saw->levelFor (settings.frequencyHz, limit));
+    }
+    if (settings.table == nullptr || settings.table->levels.empty() || settings.table->levels[0].numFrames() <= 0)
+        return nullptr;
+
+    const auto& table = *settings.table;
+    const int last = static_cast<int> (table.levels.size()) - 1;
+    // The level rule keeps harmonics below half the rate it is given.
+    int level = selectMipLevel (settings.frequencyHz, 2.0 * bandLimitHz);
+    if (settings.maxHarmonics > 0)
+        level = std::max (level, levelHoldingAtMost (settings.maxHarmonics));
+    return &table.levels[static_cast<std::size_t> (std::min (level, last))];
+}
+
+WaveformReach UnisonOscillator::reach (const OscillatorSettings& settings) const noexcept
+{
+    const WavetableLevel* level = levelToRead (settings);
+    if (level == nullptr)
+        return {};
+
+    // The frames between the last block's position and this one's.
+    const float last = static_cast<float> (level->numFrames() - 1);
+    const float to = clampedPosition (settings);
+    const float from = firstBlock ? to : previousPosition;
+    const int lowest = static_cast<int> (std::min (from, to) * last);
+    const int highest = std::min (static_cast<int> (std::ceil (std::max (from, to) * last)), level->numFrames() - 1);
+    WaveformReach result;
+    for (int f = std::max (lowest, 0); f <= highest; ++f)
+    {
+        result.highestHarmonic = std::max (result.highestHarmonic, level->highestHarmonic (f));
+        result.coreHarmonics = std::max (result.coreHarmonics, level->coreHarmonics (f));
+        result.peakSlope = std::max (result.peakSlope, level->peakSlope (f));
+    }
+    return result;
 }
 
 void UnisonOscillator::render (float* left, float* right, int numSamples, const OscillatorSettings& settings) noexcept

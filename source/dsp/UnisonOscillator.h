@@ -25,6 +25,17 @@ struct OscillatorSettings
     float stereoWidth = 0.0f;
     int mode = Wavetable;
     float superSawMix = 0.5f;
+    // Fewer harmonics than the band allows, when above 0: phase modulation
+    // spreads each one over a wider band than its own frequency.
+    int maxHarmonics = 0;
+};
+
+// The widest a slot's waveform reaches over the frames a block reads.
+struct WaveformReach
+{
+    int highestHarmonic = 0; // 0 when the slot plays nothing
+    int coreHarmonics = 0;   // the fewest that hold half of a frame's power
+    float peakSlope = 0.0f;  // amplitude per cycle of one copy
 };
 
 // One oscillator slot of a voice: up to 16 detuned, panned, drifting copies
@@ -56,6 +67,10 @@ public:
     void renderWithFeedback (float* left, float* right, int numSamples, const OscillatorSettings&,
                              float& history1, float& history2, float depth) noexcept;
 
+    // What the next block at these settings reads: its highest harmonic and
+    // steepest slope (the phase-FM path sizes its band from them).
+    WaveformReach reach (const OscillatorSettings&) const noexcept;
+
     // The current spread, for tests and displays.
     float detuneOf (int copy) const noexcept { return detune[static_cast<std::size_t> (copy)]; }
     float panOf (int copy) const noexcept { return pan[static_cast<std::size_t> (copy)]; }
@@ -82,6 +97,8 @@ private:
 
     template <class Offset>
     void renderBlock (float* left, float* right, int numSamples, const OscillatorSettings&, Offset offset) noexcept;
+    const WavetableLevel* levelToRead (const OscillatorSettings&) const noexcept;
+    float clampedPosition (const OscillatorSettings&) const noexcept;
     void updateLayout (const Layout&) noexcept;
     void updateIncrements (double frequencyHz, int count) noexcept;
     void advanceDrift (int numSamples, float rateHz, float amountCents) noexcept;

@@ -5,6 +5,7 @@
 #include <fftw3.h>
 
 #include <algorithm>
+#include <cmath>
 #include <complex>
 #include <mutex>
 
@@ -95,6 +96,50 @@ void fillTable (Wavetable& table, const std::vector<HarmonicSpectrum>& frames)
     table.numFrames = static_cast<int> (frames.size());
 }
 
+// Where a cycle's harmonics reach: the highest above -90 dB of its
+// strongest, and the fewest from the first holding half its power.
+struct HarmonicReach
+{
+    int highest = 1, core = 1;
+};
+
+HarmonicReach harmonicReach (const std::vector<float>& cycle)
+{
+    std::vector<double> real (N, 0.0);
+    std::copy_n (cycle.begin(), std::min<std::size_t> (cycle.size(), N), real.begin());
+    std::vector<fftw_complex> spectrum (kBins);
+    fftw_execute_dft_r2c (FftPlans::get().forward, real.data(), spectrum.data());
+
+    std::vector<double> power (kBins, 0.0);
+    double total = 0.0;
+    for (std::size_t h = 1; h < power.size(); ++h)
+    {
+        power[h] = spectrum[h][0] * spectrum[h][0] + spectrum[h][1] * spectrum[h][1];
+        total += power[h];
+    }
+    HarmonicReach reach;
+    const double threshold = *std::max_element (power.begin(), power.end()) * 1.0e-9;
+    for (int h = kBins - 1; h > 1; --h)
+        if (power[static_cast<std::size_t> (h)] > threshold)
+        {
+            reach.highest = h;
+            break;
+        }
+    double held = power[1];
+    while (reach.core < reach.highest && held < 0.5 * total)
+        held += power[static_cast<std::size_t> (++reach.core)];
+    return reach;
+}
+
+// Steepest slope of a cycle (central differences), in amplitude per cycle.
+float steepestSlope (const float* frame)
+{
+    float steepest = 0.0f;
+    for (int i = 0; i < N; ++i)
+        steepest = std::max (steepest, std::abs (frame[i + 1] - frame[i - 1]));
+    return steepest * 0.5f * static_cast<float> (N);
+}
+
 } // namespace
 
 std::mutex& fftwPlannerLock()
@@ -107,6 +152,9 @@ void WavetableLevel::setFrames (const std::vector<std::vector<float>>& cycles)
 {
     frameCount = static_cast<int> (cycles.size());
     storage.assign (static_cast<std::size_t> (frameCount) * kStride, 0.0f);
+    frameHarmonics.assign (static_cast<std::size_t> (frameCount), 1);
+    frameCores.assign (static_cast<std::size_t> (frameCount), 1);
+    frameSlopes.assign (static_cast<std::size_t> (frameCount), 0.0f);
 
     for (int f = 0; f < frameCount; ++f)
     {
@@ -116,6 +164,10 @@ void WavetableLevel::setFrames (const std::vector<std::vector<float>>& cycles)
         destination[-1] = destination[kTableSize - 1];
         destination[kTableSize] = destination[0];
         destination[kTableSize + 1] = destination[1];
+        const auto reach = harmonicReach (cycle);
+        frameHarmonics[static_cast<std::size_t> (f)] = reach.highest;
+        frameCores[static_cast<std::size_t> (f)] = reach.core;
+        frameSlopes[static_cast<std::size_t> (f)] = steepestSlope (destination);
     }
 }
 

@@ -29,8 +29,18 @@ public:
     // Replaces all frames; each input vector is one cycle of kTableSize samples.
     void setFrames (const std::vector<std::vector<float>>& cycles);
 
+    // What phase modulation needs to know of frame f: its highest harmonic
+    // that matters (above -90 dB of its strongest), the fewest harmonics
+    // from the first that hold half its power, and the steepest slope of its
+    // waveform, in amplitude per cycle (2 pi for a unit sine).
+    int highestHarmonic (int f) const noexcept { return frameHarmonics[static_cast<std::size_t> (f)]; }
+    int coreHarmonics (int f) const noexcept { return frameCores[static_cast<std::size_t> (f)]; }
+    float peakSlope (int f) const noexcept { return frameSlopes[static_cast<std::size_t> (f)]; }
+
 private:
     std::vector<float> storage;
+    std::vector<int> frameHarmonics, frameCores;
+    std::vector<float> frameSlopes;
     int frameCount = 0;
 };
 

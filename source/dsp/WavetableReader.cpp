@@ -19,6 +19,14 @@ int selectMipLevel (double frequencyHz, double sampleRate) noexcept
     return static_cast<int> (std::clamp (level, 0.0, static_cast<double> (Wavetable::kNumLevels - 1)));
 }
 
+int levelHoldingAtMost (int harmonics) noexcept
+{
+    int level = 0;
+    while (level < Wavetable::kNumLevels - 1 && Wavetable::harmonicsAtLevel (level) > harmonics)
+        ++level;
+    return level;
+}
+
 float readFrame (const float* samples, int size, float phase) noexcept
 {
     if (samples == nullptr || size <= 0)

@@ -9,6 +9,9 @@ namespace plumora
 // at or below Nyquist. Frequencies of 0 or below read level 0.
 int selectMipLevel (double frequencyHz, double sampleRate) noexcept;
 
+// The fullest level holding no more than harmonics harmonics (at least 1).
+int levelHoldingAtMost (int harmonics) noexcept;
+
 // 4-point Catmull-Rom interpolation between y0 and y1 at fraction f.
 inline float catmullRom (float yMinus1, float y0, float y1, float y2, float f) noexcept
 {

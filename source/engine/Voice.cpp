@@ -12,6 +12,9 @@ namespace
 constexpr float kGlideOffTime = 0.0001f;
 constexpr float kFmDepthCycles = 4.0f;
 constexpr float kFmFeedbackDepth = 2.0f;
+// The FM pair runs at up to 768 kHz for a 48 kHz output in either quality.
+constexpr int kMostFmOversamplingNormal = 16;
+constexpr int kMostFmOversamplingHigh = 8;
 
 using namespace voice;
 
@@ -93,8 +96,10 @@ void Voice::prepare (double newSampleRate, int blockSize)
     // Sized for twice the rate first, so switching quality never allocates.
     prepareAudioRate (2.0 * outputRate);
     const auto size = static_cast<std::size_t> (2 * std::max (blockSize, 1));
-    for (auto* scratch : { &oscLeft, &oscRight, &mixLeft, &mixRight, &fmModulator, &voiceLeft, &voiceRight })
+    for (auto* scratch : { &oscLeft, &oscRight, &mixLeft, &mixRight, &voiceLeft, &voiceRight })
         scratch->assign (size, 0.0f);
+    // The FM pair's scratch: at most 16 times the output rate in either quality.
+    fmPair.allocate (static_cast<int> (size) * kMostFmOversamplingHigh);
     prepareAudioRate (rateFactor * outputRate);
 }
 
@@ -106,6 +111,7 @@ void Voice::prepareAudioRate (double voiceRate) noexcept
     // The tables keep to the output's band whatever the voice's rate.
     slot1.prepare (sampleRate, 0.5 * outputRate);
     slot2.prepare (sampleRate, 0.5 * outputRate);
+    fmPair.setRates (sampleRate, outputRate, voiceRate > outputRate ? kMostFmOversamplingHigh : kMostFmOversamplingNormal);
     // The square sub stops at 0.6 of the output's Nyquist (14.4 kHz at
     // 48 kHz), in both qualities: the doubled-rate saturation after it
     // (warmth, bloom) folds partials from any higher back into the band
@@ -165,6 +171,7 @@ void Voice::start (int note, TunedKey key, float velocity, int channel, std::uin
     outputDecimator.reset();
     distortionRegionOn = false;
     fmFeedbackHistory = {};
+    fmPair.reset();
     startOscillatorPair (slot1, slot2, randomState);
     dcLeft.reset();
     dcRight.reset();
@@ -318,28 +325,18 @@ void Voice::renderSlot (const OscillatorSlotIds& ids, UnisonOscillator& oscillat
 
 void Voice::renderFmPair (int numSamples, const VoiceParameters& p, float frequency, const Wavetable* table1, const Wavetable* table2) noexcept
 {
-    // Slot 2 always renders: it is slot 1's modulator even when silent itself.
-    const auto modulatorSettings = oscillatorSettings (p, kSlot2Ids, slotFrequency (p, kSlot2Ids, frequency), table2);
     const float feedback = value (p, ParamID::fm_feedback);
-    if (feedback > kSilentLevel)
-        slot2.renderWithFeedback (oscLeft.data(), oscRight.data(), numSamples, modulatorSettings,
-                                  fmFeedbackHistory[0], fmFeedbackHistory[1], kFmFeedbackDepth * feedback);
-    else
-        slot2.render (oscLeft.data(), oscRight.data(), numSamples, modulatorSettings);
-
-    for (int s = 0; s < numSamples; ++s)
-        fmModulator[static_cast<std::size_t> (s)] = (oscLeft[static_cast<std::size_t> (s)] + oscRight[static_cast<std::size_t> (s)]) * 0.5f;
-
-    if (headLevel (slot2Level, p, kSlot2Ids, numSamples))
-        addToMix (oscLeft.data(), oscRight.data(), numSamples, slot2Level);
-
-    if (headLevel (slot1Level, p, kSlot1Ids, numSamples))
-    {
-        const auto carrierSettings = oscillatorSettings (p, kSlot1Ids, slotFrequency (p, kSlot1Ids, frequency), table1);
-        slot1.renderModulated (oscLeft.data(), oscRight.data(), numSamples, carrierSettings, fmModulator.data(),
-                               kFmDepthCycles * value (p, ParamID::fm_depth));
-        addToMix (oscLeft.data(), oscRight.data(), numSamples, slot1Level);
-    }
+    PhaseFmRenderer::Pair pair {
+        slot1, slot2,
+        oscillatorSettings (p, kSlot1Ids, slotFrequency (p, kSlot1Ids, frequency), table1),
+        oscillatorSettings (p, kSlot2Ids, slotFrequency (p, kSlot2Ids, frequency), table2),
+        headLevel (slot1Level, p, kSlot1Ids, numSamples) ? &slot1Level : nullptr,
+        headLevel (slot2Level, p, kSlot2Ids, numSamples) ? &slot2Level : nullptr,
+        kFmDepthCycles * value (p, ParamID::fm_depth),
+        feedback > kSilentLevel ? kFmFeedbackDepth * feedback : 0.0f,
+        fmFeedbackHistory,
+    };
+    fmPair.render (pair, mixLeft.data(), mixRight.data(), numSamples);
 }
 
 void Voice::renderSlots (int numSamples, const VoiceParameters& p, float frequency, const Wavetable* table1, const Wavetable* table2) noexcept
@@ -349,6 +346,7 @@ void Voice::renderSlots (int numSamples, const VoiceParameters& p, float frequen
         renderFmPair (numSamples, p, frequency, table1, table2);
         return;
     }
+    fmPair.restoreSlotRates (slot1, slot2);
     renderSlot (kSlot1Ids, slot1, string1, slot1Level, numSamples, p, slotFrequency (p, kSlot1Ids, frequency), table1);
     renderSlot (kSlot2Ids, slot2, string2, slot2Level, numSamples, p, slotFrequency (p, kSlot2Ids, frequency), table2);
 }

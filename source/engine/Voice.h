@@ -17,6 +17,7 @@
 #include "dsp/SubOscillator.h"
 #include "dsp/TwiceRateRegion.h"
 #include "dsp/UnisonOscillator.h"
+#include "PhaseFmRenderer.h"
 
 #include <array>
 #include <cstdint>
@@ -134,6 +135,7 @@ private:
     PickTransient pick;
     SubOscillator sub;
     std::array<float, 2> fmFeedbackHistory {};
+    PhaseFmRenderer fmPair;
     BloomSaturator bloomSaturator;
     MultimodeFilter filterLeft, filterRight;
     Distortion distortion;
@@ -150,7 +152,7 @@ private:
     // High quality: back from twice the output rate.
     StereoHalfbandDecimator<5> outputDecimator;
 
-    std::vector<float> oscLeft, oscRight, mixLeft, mixRight, fmModulator, voiceLeft, voiceRight;
+    std::vector<float> oscLeft, oscRight, mixLeft, mixRight, voiceLeft, voiceRight;
 };
 
 

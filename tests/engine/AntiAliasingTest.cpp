@@ -21,9 +21,8 @@ constexpr int kE6 = 88, kE7 = 100, kC8 = 108;
 
 test::AliasingSound tableSound (const char* table) { return { table, test::AliasingSound::Table, table, 0.15f, true }; }
 const test::AliasingSound kSuperSaw { "SuperSaw", test::AliasingSound::SuperSaw, {}, 0.15f, true };
-const test::AliasingSound kPhaseFm { "Phase FM", test::AliasingSound::PhaseFm, {}, 0.15f, true };
 const test::AliasingSound kSquareSub { "Square sub", test::AliasingSound::SquareSub, {}, 0.15f, true };
-constexpr int kC3 = 48, kE5 = 76;
+constexpr int kC3 = 48, kE4 = 64, kE5 = 76;
 } // namespace
 
 // The square sub holds no partial above the band: clean at every note, in
@@ -65,16 +64,32 @@ TEST (AntiAliasing, NotesStayCleanUpTheKeyboardInBothQualities)
             << c.sound.name << " at " << test::noteName (c.note) << (c.quality == RenderQuality::High ? ", High" : ", Normal");
 }
 
-// Phase FM makes sidebands far above Nyquist; only running the voice at
-// twice the rate keeps them from folding back.
-TEST (AntiAliasing, HighQualityCleansPhaseFmByAtLeastTwentyDecibels)
+// Phase FM spreads every harmonic of the carrier over sidebands far past
+// the harmonic itself; the pair runs as far above the voice's rate as that
+// spread needs. (Before, a saw carrier aliased at -26 dB at E4 in Normal,
+// -37 in High, sine on sine at depth 0.5 at -22 dB at E7, and the fm_bell
+// pair at -48 dB there.)
+TEST (AntiAliasing, PhaseFmStaysCleanWhereverTheModulationSpreadsIt)
 {
-    for (const int note : { kE6, kE7 })
+    const auto fm = [] (const char* carrier, float ratio, float depth)
+    { return test::AliasingSound { carrier, test::AliasingSound::PhaseFm, carrier, 0.15f, true, nullptr, ratio, depth }; };
+    struct Case
     {
-        const double normal = test::measureAliasing (kPhaseFm, note, RenderQuality::Normal);
-        const double high = test::measureAliasing (kPhaseFm, note, RenderQuality::High);
-        EXPECT_LT (high, normal - 20.0) << test::noteName (note) << ": Normal " << normal << " dB, High " << high << " dB";
-    }
+        test::AliasingSound sound;
+        int note;
+        RenderQuality quality;
+        double limit;
+    };
+    const Case cases[] = {
+        { fm ("factory:saw", 1.0f, 0.25f), kE4, RenderQuality::Normal, -60.0 },
+        { fm ("factory:saw", 1.0f, 0.25f), kE4, RenderQuality::High, -80.0 },
+        { fm ("factory:sine", 1.0f, 0.5f), kE7, RenderQuality::Normal, -60.0 },
+        { fm ("factory:fm_bell", 3.0f, 0.06f), kE7, RenderQuality::Normal, -60.0 },
+    };
+    for (const auto& c : cases)
+        EXPECT_LT (test::measureAliasing (c.sound, c.note, c.quality), c.limit)
+            << c.sound.name << " x" << c.sound.modulatorRatio << ", depth " << c.sound.fmDepth << " at " << test::noteName (c.note)
+            << (c.quality == RenderQuality::High ? ", High" : ", Normal");
 }
 
 // Each saturating stage keeps its curve's sound: on a 98 Hz sine, every

@@ -32,11 +32,22 @@ void setDrySingleVoice (SynthEngine& engine, const AliasingSound& sound)
             engine.setParameter (ParamID::osc1_mode, 1);
             break;
         case AliasingSound::PhaseFm:
-            engine.setWavetable (0, makeFactoryWavetable ("factory:sine"), "factory:sine");
+        {
+            const std::string carrier = sound.table.empty() ? "factory:sine" : sound.table;
+            engine.setWavetable (0, makeFactoryWavetable (carrier), carrier);
             engine.setWavetable (1, makeFactoryWavetable ("factory:sine"), "factory:sine");
             engine.setParameter (ParamID::fm_mode, 1);
-            engine.setParameter (ParamID::fm_depth, 0.5f);
+            engine.setParameter (ParamID::fm_depth, sound.fmDepth);
+            // The ratio as whole octaves, whole semitones and the cents left
+            // over, so it is exact and the sidebands land on harmonics.
+            const double octaves = std::floor (std::log2 (static_cast<double> (sound.modulatorRatio)));
+            const double cents = 1200.0 * (std::log2 (static_cast<double> (sound.modulatorRatio)) - octaves);
+            const double semitones = std::round (cents / 100.0);
+            engine.setParameter (ParamID::osc2_octave, static_cast<float> (octaves));
+            engine.setParameter (ParamID::osc2_semi, static_cast<float> (semitones));
+            engine.setParameter (ParamID::osc2_tune, static_cast<float> (cents - 100.0 * semitones));
             break;
+        }
         case AliasingSound::Table:
             engine.setWavetable (0, sound.built != nullptr ? sound.built : makeFactoryWavetable (sound.table), sound.table);
             break;
@@ -55,7 +66,14 @@ std::vector<AliasingSound> aliasingSounds()
                                         { "SuperSaw, warmth 0, bloom starting", AliasingSound::SuperSaw, {}, 0.0f, false } };
     for (const auto& name : factoryWavetableNames())
         sounds.push_back ({ name, AliasingSound::Table, name, 0.15f });
-    sounds.push_back ({ "Phase FM, depth 0.5", AliasingSound::PhaseFm, {}, 0.15f });
+    const auto fm = [] (std::string name, std::string carrier, float ratio, float depth)
+    { return AliasingSound { std::move (name), AliasingSound::PhaseFm, std::move (carrier), 0.15f, true, nullptr, ratio, depth }; };
+    sounds.push_back (fm ("Phase FM, saw carrier, modulator x1, depth 0.25", "factory:saw", 1.0f, 0.25f));
+    sounds.push_back (fm ("Phase FM, fm_bell carrier, modulator x3, depth 0.06", "factory:fm_bell", 3.0f, 0.06f));
+    sounds.push_back (fm ("Phase FM, sine on sine, depth 0.5", "factory:sine", 1.0f, 0.5f));
+    sounds.push_back (fm ("Phase FM, saw carrier, modulator x8, depth 0.5", "factory:saw", 8.0f, 0.5f));
+    sounds.push_back (fm ("Phase FM, ppg_digital carrier, modulator x5, depth 0.5", "factory:ppg_digital", 5.0f, 0.5f));
+    sounds.push_back (fm ("Phase FM, sine on sine, modulator x8, depth 0.5", "factory:sine", 8.0f, 0.5f));
     sounds.push_back ({ "Square sub (an octave below)", AliasingSound::SquareSub, {}, 0.15f });
     return sounds;
 }

@@ -17,15 +17,18 @@ struct AliasingSound
     enum Kind { Table, SuperSaw, PhaseFm, SquareSub };
     std::string name;        // what the table prints
     Kind kind = Table;
-    std::string table;       // slot 1's table (Table kind)
+    std::string table;       // slot 1's table (Table kind; the carrier for PhaseFm, sine when empty)
     float warmth = 0.15f;    // the catalogue default
     bool bloomGrown = true;  // else the note bloom takes its longest time (30 s)
     SharedWavetable built;   // instead of table's, when given (a table from the user's file)
+    float modulatorRatio = 1.0f; // PhaseFm: the sine modulator's frequency over the carrier's (made exact)
+    float fmDepth = 0.5f;        // PhaseFm: the fm_depth parameter
 };
 
 // The sounds the aliasing benchmark and tests measure: SuperSaw, every
-// factory table, the phase-FM pair (sine on sine) at depth 0.5 and the
-// square sub alone (slot 1 silent).
+// factory table, phase-FM pairs (a sine modulator under a sine, saw or
+// fm_bell carrier, ratios 1 to 8, depths up to 0.5) and the square sub
+// alone (slot 1 silent).
 std::vector<AliasingSound> aliasingSounds();
 
 // The notes they are measured at: E4 E5 E6 E7 C8.
