@@ -18,6 +18,16 @@ constexpr double kSteepestFeedbackGain = 4.0;
 // a saw carrier at depth 0.5 with the pair cut at 0.86); 0.8 of the
 // output's Nyquist (19.2 kHz at 48 kHz) leaves them far enough below.
 constexpr double kTopOfBand = 0.8;
+// The low-pass is flat to about 0.6 of the output's Nyquist: below that it
+// only costs time, so it runs while the pair's spread reaches past it,
+// joining at 0.6 and leaving below 0.5 so a spread hovering there does not
+// toggle it every block.
+constexpr double kTopBandJoins = 0.6;
+constexpr double kTopBandLeaves = 0.5;
+// Copies rendered at the pair's rate per voice sample, across both slots:
+// wide unison gets less oversampling, so a voice never costs more than two
+// full 16-copy slots.
+constexpr int kFastCopyBudget = 32;
 } // namespace
 
 void PhaseFmRenderer::allocate (int maxFastSamples)
@@ -40,6 +50,7 @@ void PhaseFmRenderer::reset() noexcept
 {
     decimator.reset();
     topBand.reset();
+    topBandRunning = false;
 }
 
 void PhaseFmRenderer::setSlotRates (UnisonOscillator& carrier, UnisonOscillator& modulator, int factor) noexcept
@@ -91,18 +102,57 @@ double swingThatFits (PhaseFmSpectrum spectrum, const PhaseFmBand& band, double 
 }
 } // namespace
 
+int PhaseFmRenderer::mostFor (const Pair& pair) const noexcept
+{
+    const int copies = std::clamp (pair.carrierSettings.unison, 1, UnisonOscillator::kMaxVoices)
+                       + std::clamp (pair.modulatorSettings.unison, 1, UnisonOscillator::kMaxVoices);
+    int most = 1;
+    while (most < mostOversampling && 2 * most * copies <= kFastCopyBudget)
+        most *= 2;
+    return most;
+}
+
 PhaseFmBand PhaseFmRenderer::bandFor (const Pair& pair) const noexcept
 {
     if (pair.carrierLevel == nullptr)
         return {};
-    return planPhaseFmBand (spectrumOf (pair), voiceRate, outputNyquist, mostOversampling);
+    return planPhaseFmBand (spectrumOf (pair), voiceRate, outputNyquist, mostFor (pair));
+}
+
+void PhaseFmRenderer::keepOutOfTopBand (double reach, float* left, float* right, int numSamples) noexcept
+{
+    const bool wanted = reach > (topBandRunning ? kTopBandLeaves : kTopBandJoins) * outputNyquist;
+    if (wanted == topBandRunning)
+    {
+        if (topBandRunning)
+            topBand.process (left, right, numSamples);
+        return;
+    }
+
+    // Joining or leaving: a crossfade over the block between the signal as
+    // it is and low-passed, so the filter's phase never steps.
+    if (wanted)
+        topBand.reset();
+    std::copy_n (left, numSamples, modulatorLeft.begin());
+    std::copy_n (right, numSamples, modulatorRight.begin());
+    topBand.process (modulatorLeft.data(), modulatorRight.data(), numSamples);
+    for (int s = 0; s < numSamples; ++s)
+    {
+        const auto i = static_cast<std::size_t> (s);
+        const float towards = static_cast<float> (s + 1) / static_cast<float> (numSamples);
+        const float filtered = wanted ? towards : 1.0f - towards;
+        left[s] += filtered * (modulatorLeft[i] - left[s]);
+        right[s] += filtered * (modulatorRight[i] - right[s]);
+    }
+    topBandRunning = wanted;
 }
 
 void PhaseFmRenderer::render (Pair& pair, float* mixLeft, float* mixRight, int numSamples) noexcept
 {
-    const auto band = bandFor (pair);
+    const auto spectrum = spectrumOf (pair);
+    const auto band = pair.carrierLevel != nullptr ? planPhaseFmBand (spectrum, voiceRate, outputNyquist, mostFor (pair)) : PhaseFmBand {};
     const int factor = band.oversampling;
-    const double swing = pair.carrierLevel != nullptr ? swingThatFits (spectrumOf (pair), band, voiceRate, outputNyquist) : 1.0;
+    const double swing = pair.carrierLevel != nullptr ? swingThatFits (spectrum, band, voiceRate, outputNyquist) : 1.0;
     numSamples = std::min (numSamples, static_cast<int> (modulator.size()) / factor);
     setSlotRates (pair.carrier, pair.modulator, factor);
     const int fast = factor * numSamples;
@@ -150,7 +200,20 @@ void PhaseFmRenderer::render (Pair& pair, float* mixLeft, float* mixRight, int n
         carrierRight[i] = right;
     }
     decimator.process (carrierLeft.data(), carrierRight.data(), numSamples, factor);
-    topBand.process (carrierLeft.data(), carrierRight.data(), numSamples);
+    // Only what the modulation adds above the carrier's own band (which
+    // keeps to the output's, like any slot's) needs keeping out of the top:
+    // at depth 0 the pair sounds as the slots do with FM off.
+    double spreadBeyondCarrier = 0.0;
+    if (pair.carrierLevel != nullptr)
+    {
+        auto swung = spectrum;
+        swung.modulationIndex *= swing;
+        const int kept = band.carrierHarmonics > 0 ? band.carrierHarmonics : swung.carrierHarmonics;
+        const double reach = phaseFmReach (swung, kept);
+        if (reach > kept * swung.carrierHz)
+            spreadBeyondCarrier = reach;
+    }
+    keepOutOfTopBand (spreadBeyondCarrier, carrierLeft.data(), carrierRight.data(), numSamples);
     for (int s = 0; s < numSamples; ++s)
     {
         mixLeft[s] += carrierLeft[static_cast<std::size_t> (s)];

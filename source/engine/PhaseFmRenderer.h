@@ -58,6 +58,8 @@ public:
     PhaseFmBand bandFor (const Pair&) const noexcept;
 
 private:
+    int mostFor (const Pair&) const noexcept;
+    void keepOutOfTopBand (double reach, float* left, float* right, int numSamples) noexcept;
     void setSlotRates (UnisonOscillator& carrier, UnisonOscillator& modulator, int factor) noexcept;
 
     double voiceRate = 44100.0, outputNyquist = 22050.0;
@@ -65,6 +67,7 @@ private:
     int slotFactor = 1;
     PhaseFmDecimator decimator;
     ChebyshevLowpass topBand;
+    bool topBandRunning = false;
     std::vector<float> carrierLeft, carrierRight, modulatorLeft, modulatorRight, modulator;
 };
 
