@@ -79,6 +79,59 @@ double aliasingDecibels (const std::vector<float>& x, double sampleRate, double 
     return toDecibels (loudest) - toDecibels (strongest);
 }
 
+double latticeAliasingDecibels (const std::vector<float>& x, double sampleRate, const PartialLattice& lattice,
+                                double maxHz, double guardHz)
+{
+    if (x.size() < 16 || ! (lattice.f0 > 0.0))
+        return -240.0;
+    const double nyquist = 0.5 * sampleRate;
+    // Far enough up for what band-limited sources and doubled-rate stages
+    // can reach before the way down.
+    const double highest = 8.0 * nyquist;
+
+    std::vector<double> below, folded;
+    const auto add = [&] (double p)
+    {
+        p = std::abs (p);
+        if (p <= 0.0 || p > highest)
+            return;
+        if (p < nyquist)
+            below.push_back (p);
+        else
+            folded.push_back (std::abs (p - sampleRate * std::round (p / sampleRate)));
+    };
+    // Each source's harmonics, with the other's orders around them.
+    for (int a = 1; a * lattice.f0 <= highest; ++a)
+    {
+        const int orders = lattice.f1 > 0.0 ? lattice.orders + static_cast<int> (std::ceil (lattice.swing * a)) : 0;
+        for (int b = -orders; b <= orders; ++b)
+            add (a * lattice.f0 + b * lattice.f1);
+    }
+    if (lattice.f1 > 0.0)
+        for (int b = 1; b * lattice.f1 <= highest; ++b)
+            for (int a = -lattice.orders; a <= lattice.orders; ++a)
+                add (a * lattice.f0 + b * lattice.f1);
+    std::sort (below.begin(), below.end());
+
+    const auto amplitudes = blackmanHarrisAmplitudes (x);
+    const double binHz = sampleRate / static_cast<double> (x.size());
+    const double strongest = *std::max_element (amplitudes.begin() + 1, amplitudes.end());
+    double loudest = 0.0;
+    bool anyApart = false;
+    for (const double hz : folded)
+    {
+        if (hz >= maxHz || hz <= guardHz)
+            continue;
+        const auto after = std::lower_bound (below.begin(), below.end(), hz);
+        const bool nearAPartial = (after != below.end() && *after - hz <= guardHz) || (after != below.begin() && hz - *(after - 1) <= guardHz);
+        if (nearAPartial)
+            continue;
+        anyApart = true;
+        loudest = std::max (loudest, peakNear (amplitudes, binHz, hz, 2.0 * binHz));
+    }
+    return anyApart ? toDecibels (loudest) - toDecibels (strongest) : -240.0;
+}
+
 std::vector<double> harmonicLevels (const std::vector<float>& x, double sampleRate, double fundamentalHz, int count)
 {
     const auto amplitudes = blackmanHarrisAmplitudes (x);
