@@ -9,10 +9,12 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 
 "$root/scripts/install-packages.sh"
 build="$("$root/scripts/configure.sh" | tail -n 1)"
-cmake --build "$build" --target plumora_bench plumora_browser_bench plumora_aliasing_bench plumora_editor_bench plumora-render Plumora_Standalone -j "$(nproc)"
+cmake --build "$build" --target plumora_bench plumora_browser_bench plumora_aliasing_bench plumora_bank_aliasing_bench plumora_bank_high_bench plumora_editor_bench plumora-render Plumora_Standalone -j "$(nproc)"
 "$build/bench/plumora_bench" "$@"
 "$build/bench/plumora_browser_bench"
 "$build/bench/plumora_aliasing_bench"
+"$build/bench/plumora_bank_aliasing_bench" 2> /dev/null
+"$build/bench/plumora_bank_high_bench" 2> /dev/null
 xvfb-run --auto-servernum --server-args="-screen 0 1600x1100x24 -nolisten tcp" "$build/bench/plumora_editor_bench"
 "$root/bench/standalone-idle.sh" "$build/Plumora_artefacts/Release/Standalone/Plumora"
 "$build/tools/plumora-render" --out "$build/bench-demo.wav" 2> >(grep -v '^\[pm-midi\]' >&2)
