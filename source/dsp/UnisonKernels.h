@@ -26,6 +26,9 @@ struct UnisonTableRead
     const WavetableLevel& level;
     float startPosition, positionStep;
     bool crossfade;
+    // Where the position holds still between two frames: the two already
+    // mixed by its weight (guard samples included), read as one frame.
+    const float* mixedFrame = nullptr;
 };
 
 // True when this CPU has AVX2, so the eight-lane kernels below may run.

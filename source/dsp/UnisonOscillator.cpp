@@ -52,6 +52,7 @@ void UnisonOscillator::resetForNote (std::uint32_t& randomState) noexcept
         p = nextRandomFraction (randomState);
     layout.count = 0;
     firstBlock = true;
+    mixedSerial = 0;
 }
 
 void UnisonOscillator::randomisePhases (std::uint32_t& randomState) noexcept
@@ -171,7 +172,8 @@ void UnisonOscillator::renderBlock (float* left, float* right, int numSamples, c
         const float start = previousPosition * lastFrame;
         const float step = (position - previousPosition) * lastFrame / static_cast<float> (numSamples);
         const bool crossfade = chosen.numFrames() > 1 && (step != 0.0f || start != std::floor (start));
-        const UnisonTableRead read { chosen, start, step, crossfade };
+        const UnisonTableRead read { chosen, start, step, crossfade,
+                                     crossfade && step == 0.0f ? mixedFrameFor (chosen, start) : nullptr };
         if (wide)
             renderTableWide (state, read, left, right, numSamples, count, norm);
         else
@@ -181,6 +183,24 @@ void UnisonOscillator::renderBlock (float* left, float* right, int numSamples, c
     previousPosition = position;
     firstBlock = false;
     advanceDrift (numSamples, settings.driftRateHz, settings.driftCents);
+}
+
+const float* UnisonOscillator::mixedFrameFor (const WavetableLevel& level, float position) noexcept
+{
+    if (level.serial() != mixedSerial || position != mixedPosition)
+    {
+        // The kernels' crossfade, a + (b - a) * weight, on every sample.
+        const int a = std::min (static_cast<int> (position), level.numFrames() - 1);
+        const int b = std::min (a + 1, level.numFrames() - 1);
+        const float weight = position - static_cast<float> (a);
+        const float* frameA = level.frame (a) - WavetableLevel::kGuardBefore;
+        const float* frameB = level.frame (b) - WavetableLevel::kGuardBefore;
+        for (int i = 0; i < WavetableLevel::kStride; ++i)
+            mixedFrame[static_cast<std::size_t> (i)] = frameA[i] + (frameB[i] - frameA[i]) * weight;
+        mixedSerial = level.serial();
+        mixedPosition = position;
+    }
+    return mixedFrame.data() + WavetableLevel::kGuardBefore;
 }
 
 float UnisonOscillator::clampedPosition (const OscillatorSettings& settings) const noexcept

@@ -114,6 +114,14 @@ private:
     Layout layout;
     float previousPosition = 0.0f;
     bool firstBlock = true;
+
+    // Two frames mixed once for a position that holds still: reading one
+    // frame halves the work per copy and sample, and a held position mixes
+    // it once per note, not once per block.
+    const float* mixedFrameFor (const WavetableLevel&, float position) noexcept;
+    std::array<float, WavetableLevel::kStride> mixedFrame {};
+    std::uint64_t mixedSerial = 0; // the level's; 0 for none
+    float mixedPosition = -1.0f;
     float driftFade = 0.0f; // 0 at a note's start, 1 once its drift is fully in
     bool wideKernels = cpuHasWideKernels();
     float highPassLeft = 0.0f, highPassRight = 0.0f;

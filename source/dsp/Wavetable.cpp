@@ -5,6 +5,7 @@
 #include <fftw3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <complex>
 #include <mutex>
@@ -150,6 +151,8 @@ std::mutex& fftwPlannerLock()
 
 void WavetableLevel::setFrames (const std::vector<std::vector<float>>& cycles)
 {
+    static std::atomic<std::uint64_t> lastSerial { 0 };
+    framesSerial = lastSerial.fetch_add (1, std::memory_order_relaxed) + 1;
     frameCount = static_cast<int> (cycles.size());
     storage.assign (static_cast<std::size_t> (frameCount) * kStride, 0.0f);
     frameHarmonics.assign (static_cast<std::size_t> (frameCount), 1);

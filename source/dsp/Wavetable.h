@@ -29,6 +29,11 @@ public:
     // Replaces all frames; each input vector is one cycle of kTableSize samples.
     void setFrames (const std::vector<std::vector<float>>& cycles);
 
+    // Different for every setFrames anywhere in the program: what a reader
+    // that keeps something made from these frames checks them by (an
+    // address may be reused by another table once this one is gone).
+    std::uint64_t serial() const noexcept { return framesSerial; }
+
     // What phase modulation needs to know of frame f: its highest harmonic
     // that matters (above -90 dB of its strongest), the fewest harmonics
     // from the first that hold half its power, and the steepest slope of its
@@ -42,6 +47,7 @@ private:
     std::vector<int> frameHarmonics, frameCores;
     std::vector<float> frameSlopes;
     int frameCount = 0;
+    std::uint64_t framesSerial = 0;
 };
 
 // The cycles of kTableSize samples a table from outside the factory recipes

@@ -369,6 +369,54 @@ TEST (UnisonOscillatorKernels, EveryKernelMakesTheSameSound)
         }
 }
 
+// A position held between two frames reads the two mixed once, not per
+// sample: the same sound as the per-sample crossfade, and a new table at the
+// same position is read as itself, not as the mix kept from the last one.
+TEST (UnisonOscillatorHeldPosition, SoundsAsTheCrossfadeAndFollowsANewTable)
+{
+    const auto stack = makeFactoryWavetable ("factory:analog_stack");
+    const auto digital = makeFactoryWavetable ("factory:ppg_digital");
+    for (const int count : { 1, 3, 16 })
+    {
+        UnisonOscillator held, moving, swapped, unused;
+        for (auto* o : { &held, &moving, &swapped })
+        {
+            o->prepare (kRate);
+            std::uint32_t seed = 7;
+            startOscillatorPair (*o, unused, seed);
+        }
+        OscillatorSettings settings;
+        settings.unison = count;
+        settings.detuneCents = 11.0f;
+        settings.frequencyHz = 311.0;
+        settings.position = 0.37f;
+
+        std::vector<float> out[3], l (kBlock), r (kBlock);
+        for (int block = 0; block < 6; ++block)
+        {
+            settings.table = stack.get();
+            held.render (l.data(), r.data(), kBlock, settings);
+            out[0].insert (out[0].end(), l.begin(), l.end());
+
+            // A step too small to hear keeps the per-sample crossfade.
+            auto nudged = settings;
+            nudged.position += block % 2 == 0 ? 1.0e-6f : 0.0f;
+            moving.render (l.data(), r.data(), kBlock, nudged);
+            out[1].insert (out[1].end(), l.begin(), l.end());
+
+            // The first three blocks from another table, then this one.
+            auto other = settings;
+            other.table = block < 3 ? digital.get() : stack.get();
+            swapped.render (l.data(), r.data(), kBlock, other);
+            if (block >= 3)
+                out[2].insert (out[2].end(), l.begin(), l.end());
+        }
+        EXPECT_LT (differenceEnergyRatio (out[1], out[0]), 1.0e-6) << count << " copies";
+        const std::vector<float> lastThree (out[0].end() - 3 * kBlock, out[0].end());
+        EXPECT_LT (differenceEnergyRatio (lastThree, out[2]), 1.0e-9) << count << " copies, after the table changed";
+    }
+}
+
 TEST_F (OscillatorFixture, UnusableSettingsGiveFiniteBoundedOutput)
 {
     const auto check = [this] (const char* what)
