@@ -42,6 +42,8 @@ void reduceToSources (PlumoraAudioProcessor& processor)
              { ParamID::osc1_unison, 1 }, { ParamID::osc2_unison, 1 }, { ParamID::osc1_detune, 0 }, { ParamID::osc2_detune, 0 },
              { ParamID::osc1_drift_amt, 0 }, { ParamID::osc2_drift_amt, 0 }, { ParamID::noise_level, 0 },
              { ParamID::chorus_bypass, 1 }, { ParamID::delay_bypass, 1 }, { ParamID::reverb_bypass, 1 },
+             { ParamID::autofilter_bypass, 1 }, { ParamID::amp_attack, 0.005f }, { ParamID::modenv1_attack, 0.005f },
+             { ParamID::modenv2_attack, 0.005f }, { ParamID::note_bloom_rate, 0.5f },
              { ParamID::arp_enabled, 0 }, { ParamID::amp_sustain, 1 }, { ParamID::modenv1_sustain, 1 },
              { ParamID::modenv2_sustain, 1 }, { ParamID::osc1_ss_mix, 0 }, { ParamID::osc2_ss_mix, 0 },
              { ParamID::osc1_ks_stretch, 0 }, { ParamID::osc2_ks_stretch, 0 },

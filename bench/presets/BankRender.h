@@ -22,9 +22,11 @@ enum class Held
     asSaved,   // the preset as it is
     sources,   // one voice, unison 1, no drift, detune (the slots' fine
                // tuning at 0), noise, chorus, delay,
-               // reverb or arpeggio, no LFO routings and nothing on the pitch,
+               // reverb, auto-filter or arpeggio, no LFO routings and nothing on
+               // the pitch,
                // the SuperSaw's centre saw alone, strings unstretched,
-               // envelopes held at the top of their attack
+               // envelopes held at the top of a 5 ms attack, the note
+               // bloom grown fully before the measured second
 };
 
 using ParameterOverrides = std::vector<std::pair<ParamID, float>>;

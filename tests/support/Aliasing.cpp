@@ -122,8 +122,11 @@ double latticeAliasingDecibels (const std::vector<float>& x, double sampleRate, 
     {
         if (hz >= maxHz || hz <= guardHz)
             continue;
+        // The place is read two bins either way: those bins too keep clear
+        // of every partial's main lobe.
+        const double clear = guardHz + 2.0 * binHz;
         const auto after = std::lower_bound (below.begin(), below.end(), hz);
-        const bool nearAPartial = (after != below.end() && *after - hz <= guardHz) || (after != below.begin() && hz - *(after - 1) <= guardHz);
+        const bool nearAPartial = (after != below.end() && *after - hz <= clear) || (after != below.begin() && hz - *(after - 1) <= clear);
         if (nearAPartial)
             continue;
         anyApart = true;
