@@ -80,13 +80,14 @@ bool PickTransient::advance (int numSamples, double sampleRate, float noiseLevel
 }
 
 void addNoiseAndPick (NoiseSource& noise, PickTransient& pick, float* scratch, float* left, float* right, int numSamples,
-                      double sampleRate, float noiseLevel, float cutoffHz, int mode, float pickAttack) noexcept
+                      double sampleRate, double outputRate, float noiseLevel, float cutoffHz, int mode, float pickAttack) noexcept
 {
     if (! pick.advance (numSamples, sampleRate, noiseLevel, pickAttack))
         return;
 
     noise.render (scratch, numSamples, cutoffHz, sampleRate, mode);
-    const float gain = noiseLevel + pickAttack * pick.level();
+    const float density = sampleRate > outputRate && outputRate > 0.0 ? static_cast<float> (std::sqrt (sampleRate / outputRate)) : 1.0f;
+    const float gain = (noiseLevel + pickAttack * pick.level()) * density;
     for (int s = 0; s < numSamples; ++s)
     {
         left[s] += scratch[s] * gain;

@@ -40,7 +40,10 @@ private:
 };
 
 // Renders the voice's noise and pick into scratch and adds it to both channels.
+// The noise keeps its level per hertz in the output's band at any voice
+// rate: white noise at twice the output rate spreads its power over twice
+// the band, so it is raised by the square root of the ratio.
 void addNoiseAndPick (NoiseSource&, PickTransient&, float* scratch, float* left, float* right, int numSamples,
-                      double sampleRate, float noiseLevel, float cutoffHz, int mode, float pickAttack) noexcept;
+                      double sampleRate, double outputRate, float noiseLevel, float cutoffHz, int mode, float pickAttack) noexcept;
 
 } // namespace plumora

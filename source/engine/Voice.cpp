@@ -408,7 +408,7 @@ void Voice::renderAtVoiceRate (float* left, float* right, int numSamples, const 
         sub.addTo (mixLeft.data(), mixRight.data(), numSamples, subFrequency, sampleRate, value (p, ParamID::sub_shape), subLevel);
     }
 
-    addNoiseAndPick (noise, pick, oscLeft.data(), mixLeft.data(), mixRight.data(), numSamples, sampleRate,
+    addNoiseAndPick (noise, pick, oscLeft.data(), mixLeft.data(), mixRight.data(), numSamples, sampleRate, outputRate,
                      value (p, ParamID::noise_level), value (p, ParamID::noise_cutoff),
                      static_cast<int> (std::lround (value (p, ParamID::noise_filter_mode))), value (p, ParamID::pick_attack));
 

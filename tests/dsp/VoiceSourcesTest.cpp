@@ -160,7 +160,7 @@ TEST (PickTransient, GainsTheNoiseByLevelPlusPick)
     PickTransient pick;
     pick.start (kRate);
     std::vector<float> scratch (480), left (480, 0.0f), right (480, 0.0f), plain (480);
-    addNoiseAndPick (noise, pick, scratch.data(), left.data(), right.data(), 480, kRate, 0.1f, 5000.0f, 0, 0.2f);
+    addNoiseAndPick (noise, pick, scratch.data(), left.data(), right.data(), 480, kRate, kRate, 0.1f, 5000.0f, 0, 0.2f);
     reference.render (plain.data(), 480, 5000.0f, kRate, 0);
     for (int s = 0; s < 480; ++s)
         ASSERT_NEAR (left[static_cast<std::size_t> (s)], plain[static_cast<std::size_t> (s)] * 0.3f, 1e-6f);

@@ -64,8 +64,10 @@ std::vector<double> bandLevels (const std::vector<float>& x, double fundamental)
 } // namespace
 
 // Before: a band-pass at 4 kHz played at E7 was 7 dB louder in High (its
-// key-tracked cutoff passed Normal's ceiling), and the plucked string at C8
-// rang 45 dB longer at 50 ms (its loop lost less per period at twice the rate).
+// key-tracked cutoff passed Normal's ceiling), the plucked string at C8
+// rang 45 dB longer at 50 ms (its loop lost less per period at twice the
+// rate), and the noise was 3 dB quieter in every band (white noise at twice
+// the rate spreads the same power over twice the band).
 TEST (HighQuality, RendersTheSameSoundAsNormal)
 {
     const auto string = [] (SynthEngine& e) { e.setParameter (ParamID::osc1_mode, 2); };
@@ -78,6 +80,12 @@ TEST (HighQuality, RendersTheSameSoundAsNormal)
               e.setParameter (ParamID::filt_reso, 0.5f);
           }, 100, 0.5, false },
         { "plucked string, C6", string, 84, 0.3, true },
+        { "noise alone, low-passed at 6 kHz", [] (SynthEngine& e)
+          {
+              e.setParameter (ParamID::osc1_level, 0.0f);
+              e.setParameter (ParamID::noise_level, 0.5f);
+              e.setParameter (ParamID::noise_cutoff, 6000.0f);
+          }, 84, 0.5, false },
         { "plucked string, C8", string, 108, 0.3, true },
     };
     for (const auto& sound : sounds)
