@@ -13,10 +13,8 @@ namespace plumora
 namespace
 {
 constexpr float kMinimumDrive = 0.0001f;
-constexpr float kLiftEdge = 0.1f; // band level below which the small-signal boost applies in full
-constexpr float kKnee = 0.5f;
-// tanh is flat long before this; the bound keeps huge bands finite.
-constexpr float kLargestArgument = 1.0e4f;
+constexpr float kLiftEdge = SaturatorBandCurve::kLiftEdge;
+constexpr float kKnee = SaturatorBandCurve::kKnee;
 } // namespace
 
 SaturatorBandCurve SaturatorBandCurve::make (float drive, float mix) noexcept
@@ -60,48 +58,6 @@ SaturatorBandCurve SaturatorBandCurve::make (float drive, float mix) noexcept
     curve.slopes[3] = curve.inverseBoost;
     curve.offsets[3] = kKnee - kKnee * curve.inverseBoost;
     return curve;
-}
-
-float SaturatorBandCurve::operator() (float band) const noexcept
-{
-    return active ? shaped (band) : band;
-}
-
-float SaturatorBandCurve::shaped (float band) const noexcept
-{
-    // Written as selects: with real signals these tests flip unpredictably.
-    // Quiet band signals are lifted by the boost; above the lift's edge the
-    // lift's gain fades out at half the signal's rate, so the curve is
-    // continuous and keeps rising, and loud signals meet it unlifted.
-    const float size = std::abs (band);
-    const float lift = (smallSignalBoost - 1.0f) * kLiftEdge;
-    const float fadingLift = std::max (0.0f, lift - 0.5f * (size - kLiftEdge));
-    const float lifted = size < kLiftEdge ? size * smallSignalBoost : size + fadingLift;
-    const float kneed = lifted > kKnee ? (lifted - kKnee) * inverseBoost + kKnee : lifted;
-    const float z = std::copysign (kneed, band);
-
-    const float shaped = fastTanh (gain * z) * normalise;
-    return shaped * mix + (1.0f - mix) * band;
-}
-
-int SaturatorBandCurve::pieceOf (float band) const noexcept
-{
-    const float size = band < 0.0f ? -band : band;
-    const int k = (size >= edges[1] ? 1 : 0) + (size >= edges[2] ? 1 : 0) + (size >= edges[3] ? 1 : 0);
-    return band < 0.0f ? -k : k;
-}
-
-float SaturatorBandCurve::argumentIn (int piece, float band) const noexcept
-{
-    // Odd: the negative pieces mirror the positive ones. Selects, not an
-    // index, so the loops over it vectorise.
-    const bool negative = piece < 0;
-    const int k = negative ? -piece : piece;
-    const bool from1 = k >= 1, from2 = k >= 2, from3 = k >= 3;
-    const float slope = from3 ? slopes[3] : (from2 ? slopes[2] : (from1 ? slopes[1] : slopes[0]));
-    const float offset = from3 ? offsets[3] : (from2 ? offsets[2] : (from1 ? offsets[1] : offsets[0]));
-    const float argument = gain * (slope * band + (negative ? -offset : offset));
-    return argument < -kLargestArgument ? -kLargestArgument : (argument > kLargestArgument ? kLargestArgument : argument);
 }
 
 SaturatorBandCurve::Memory SaturatorBandCurve::startAt (float band) const noexcept
