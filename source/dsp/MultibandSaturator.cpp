@@ -1,6 +1,6 @@
 #include "MultibandSaturator.h"
 
-#include "FastMath.h"
+#include "DspGuards.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,48 +14,12 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kLowestCrossover = 20.0;
 // A crossover at or above Nyquist would make the biquads unstable.
 constexpr double kHighestCrossoverRatio = 0.45;
-constexpr float kMinimumDrive = 0.0001f;
-constexpr float kLiftEdge = 0.1f; // band level below which the small-signal boost applies in full
-
-// Block-rate constants of one band's saturation curve.
-struct BandCurve
-{
-    bool active = false;
-    float gain = 1.0f, smallSignalBoost = 1.0f, inverseBoost = 1.0f, normalise = 1.0f, mix = 1.0f;
-};
-
-BandCurve makeCurve (float drive, float mix) noexcept
-{
-    BandCurve curve;
-    const float w = clampSetting (drive, 0.0f, 1.0f, 0.0f);
-    curve.active = w >= kMinimumDrive;
-    curve.gain = 15.0f * w + 1.0f;
-    curve.smallSignalBoost = 3.0f * w + 1.0f;
-    curve.inverseBoost = 1.0f / curve.smallSignalBoost;
-    curve.normalise = 1.0f / fastTanh (curve.gain);
-    curve.mix = clampSetting (mix, 0.0f, 1.0f, 1.0f);
-    return curve;
-}
-
-inline float saturate (float band, const BandCurve& curve) noexcept
-{
-    if (! curve.active)
-        return band;
-
-    // Written as selects: with real signals these tests flip unpredictably.
-    // Quiet band signals are lifted by the boost; above the lift's edge the
-    // lift's gain fades out at half the signal's rate, so the curve is
-    // continuous and keeps rising, and loud signals meet it unlifted.
-    const float size = std::abs (band);
-    const float lift = (curve.smallSignalBoost - 1.0f) * kLiftEdge;
-    const float fadingLift = std::max (0.0f, lift - 0.5f * (size - kLiftEdge));
-    const float lifted = size < kLiftEdge ? size * curve.smallSignalBoost : size + fadingLift;
-    const float kneed = lifted > 0.5f ? (lifted - 0.5f) * curve.inverseBoost + 0.5f : lifted;
-    const float z = std::copysign (kneed, band);
-
-    const float shaped = fastTanh (curve.gain * z) * curve.normalise;
-    return shaped * curve.mix + (1.0f - curve.mix) * band;
-}
+// The bands' curves are averaged between samples from the first drive on,
+// more with more drive, and alone from the second. Lighter drives fold
+// nothing audible back at four times the rate, and keep their sound bit
+// for bit.
+constexpr float kAveragingFromDrive = 0.1f, kFullAveragingDrive = 0.3f;
+constexpr int kSlice = SaturatorBandCurve::kLongestSlice;
 
 // Two identical Butterworth sections: a 4th-order Linkwitz-Riley filter.
 inline float twice (BiquadState (&states)[2], const BiquadCoefficients& c, float x) noexcept
@@ -69,7 +33,40 @@ bool MultibandSaturator::ChannelState::isFinite() const noexcept
     for (const auto* pair : { lowLowPass, lowHighPass, highLowPass, highHighPass })
         if (! (pair[0].isFinite() && pair[1].isFinite()))
             return false;
-    return lowBandAllPass.isFinite();
+    return lowBandAllPass.isFinite() && std::isfinite (lastDry) && std::isfinite (lastChainDry);
+}
+
+float MultibandSaturator::averagingShare() const noexcept
+{
+    // The drive of the hardest band that is on sets one share for all, so
+    // every band, and the dry sound, share one delay.
+    float hardest = 0.0f;
+    for (const float drive : { settings.lowDrive, settings.midDrive, settings.highDrive })
+    {
+        const float w = clampSetting (drive, 0.0f, 1.0f, 0.0f);
+        hardest = std::max (hardest, SaturatorBandCurve::make (w, 1.0f).active ? w : 0.0f);
+    }
+    return std::clamp ((hardest - kAveragingFromDrive) / (kFullAveragingDrive - kAveragingFromDrive), 0.0f, 1.0f);
+}
+
+void MultibandSaturator::alignWithWet (float* left, float* right, int numSamples) noexcept
+{
+    const float share = settings.bypass ? 0.0f : averagingShare();
+    float* channelSamples[] = { left, right };
+    for (int c = 0; c < 2; ++c)
+    {
+        float* samples = channelSamples[c];
+        if (samples == nullptr)
+            continue;
+        float& last = channels[c].lastChainDry;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const float x = samples[i];
+            if (share > 0.0f)
+                samples[i] = x + share * 0.5f * (last - x);
+            last = x;
+        }
+    }
 }
 
 MultibandSaturator::MultibandSaturator() noexcept
@@ -135,41 +132,92 @@ void MultibandSaturator::process (float* left, float* right, int numSamples) noe
     if (settings.bypass)
         return;
 
-    const auto lowCurve = makeCurve (settings.lowDrive, settings.lowMix);
-    const auto midCurve = makeCurve (settings.midDrive, settings.midMix);
-    const auto highCurve = makeCurve (settings.highDrive, settings.highMix);
+    const auto lowCurve = SaturatorBandCurve::make (settings.lowDrive, settings.lowMix);
+    const auto midCurve = SaturatorBandCurve::make (settings.midDrive, settings.midMix);
+    const auto highCurve = SaturatorBandCurve::make (settings.highDrive, settings.highMix);
     const float mix = clampSetting (settings.mix, 0.0f, 1.0f, 0.0f);
+    const float share = averagingShare();
 
-    // Both channels in one pass: their filter recursions are independent,
-    // so the processor overlaps them.
     auto& l = channels[0];
     auto& r = channels[1];
-    const auto bandsOf = [&] (ChannelState& state, float x) noexcept
+    if (share > 0.0f)
+        for (auto* state : { &l, &r })
+        {
+            // The last samples' points under this block's curves.
+            state->low = lowCurve.startAt (state->low.band);
+            state->mid = midCurve.startAt (state->mid.band);
+            state->high = highCurve.startAt (state->high.band);
+        }
+
+    // The crossovers fill each band's slice, then each band's curve runs
+    // over its slice as a plain loop. A band's curve is averaged over the
+    // step from its last sample by the share; a band left as it is, and the
+    // dry sound, are averaged the same way (their curve's linear part), so
+    // all stay in step.
+    const auto shapeSlice = [share] (const SaturatorBandCurve& curve, SaturatorBandCurve::Memory& memory, float* band, int count) noexcept
+    {
+        if (share > 0.0f)
+            curve.shapeSlice (memory, band, count, share);
+        else
+        {
+            memory.band = band[count - 1];
+            for (int i = 0; i < count; ++i)
+                band[i] = curve (band[i]);
+        }
+    };
+    struct Slice
+    {
+        float dry[kSlice], low[kSlice], mid[kSlice], high[kSlice];
+    };
+    const auto splitInto = [&] (ChannelState& state, float x, Slice& slice, int i) noexcept
     {
         // The mid and high bands share the high crossover's phase shift;
         // without it on the low band the sum dips where the bands overlap.
-        const float lowBand = state.lowBandAllPass.process (high.allPass, twice (state.lowLowPass, low.lowPass, x));
+        slice.dry[i] = x;
+        slice.low[i] = state.lowBandAllPass.process (high.allPass, twice (state.lowLowPass, low.lowPass, x));
         const float upper = twice (state.lowHighPass, low.highPass, x);
-        const float midBand = twice (state.highLowPass, high.lowPass, upper);
-        const float highBand = twice (state.highHighPass, high.highPass, upper);
-        const float bands = saturate (lowBand, lowCurve) + saturate (midBand, midCurve) + saturate (highBand, highCurve);
-        return bands * mix + (1.0f - mix) * x;
+        slice.mid[i] = twice (state.highLowPass, high.lowPass, upper);
+        slice.high[i] = twice (state.highHighPass, high.highPass, upper);
     };
-    if (left != nullptr && right != nullptr)
+    const auto shapeAndSum = [&] (ChannelState& state, Slice& slice, float* out, int count) noexcept
     {
-        for (int i = 0; i < numSamples; ++i)
+        shapeSlice (lowCurve, state.low, slice.low, count);
+        shapeSlice (midCurve, state.mid, slice.mid, count);
+        shapeSlice (highCurve, state.high, slice.high, count);
+        for (int i = 0; i < count; ++i)
         {
-            const float outLeft = bandsOf (l, left[i]);
-            right[i] = bandsOf (r, right[i]);
-            left[i] = outLeft;
+            const float x = slice.dry[i];
+            const float dry = share > 0.0f ? x + share * 0.5f * (state.lastDry - x) : x;
+            state.lastDry = x;
+            out[i] = (slice.low[i] + slice.mid[i] + slice.high[i]) * mix + (1.0f - mix) * dry;
         }
-    }
-    else if (left != nullptr || right != nullptr)
+    };
+
+    for (int start = 0; start < numSamples; start += kSlice)
     {
-        float* samples = left != nullptr ? left : right;
-        auto& state = left != nullptr ? l : r;
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = bandsOf (state, samples[i]);
+        const int count = std::min (kSlice, numSamples - start);
+        if (left != nullptr && right != nullptr)
+        {
+            // Both channels in one pass: their filter recursions are
+            // independent, so the processor overlaps them.
+            Slice sliceLeft, sliceRight;
+            for (int i = 0; i < count; ++i)
+            {
+                splitInto (l, left[start + i], sliceLeft, i);
+                splitInto (r, right[start + i], sliceRight, i);
+            }
+            shapeAndSum (l, sliceLeft, left + start, count);
+            shapeAndSum (r, sliceRight, right + start, count);
+        }
+        else if (left != nullptr || right != nullptr)
+        {
+            float* samples = (left != nullptr ? left : right) + start;
+            auto& state = left != nullptr ? l : r;
+            Slice slice;
+            for (int i = 0; i < count; ++i)
+                splitInto (state, samples[i], slice, i);
+            shapeAndSum (state, slice, samples, count);
+        }
     }
 
     // One non-finite input sample would otherwise silence the saturator for good.

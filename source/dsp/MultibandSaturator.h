@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Biquad.h"
+#include "SaturatorBandCurve.h"
 
 namespace plumora
 {
@@ -37,6 +38,14 @@ public:
 
     void process (float* left, float* right, int numSamples) noexcept;
 
+    // Driven hard, the bands' curves are averaged between samples (see
+    // SaturatorBandCurve), which delays them by up to half a sample. An
+    // owner that mixes the dry sound with the output itself passes the dry
+    // copy through here, so the two stay in step (no comb at half mix).
+    void alignWithWet (float* left, float* right, int numSamples) noexcept;
+    // How much of the averaged curves sounds: 0 to 1 with the hardest drive.
+    float averagingShare() const noexcept;
+
 private:
     struct Crossover
     {
@@ -49,6 +58,8 @@ private:
     {
         BiquadState lowLowPass[2], lowHighPass[2], highLowPass[2], highHighPass[2];
         BiquadState lowBandAllPass;
+        SaturatorBandCurve::Memory low, mid, high;
+        float lastDry = 0.0f, lastChainDry = 0.0f;
 
         bool isFinite() const noexcept;
     };

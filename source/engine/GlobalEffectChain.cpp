@@ -84,6 +84,8 @@ void GlobalEffectChain::reset() noexcept
     autoFilter.reset();
     chorus.reset();
     saturatorRegion.reset();
+    saturatorInnerRegion.reset();
+    saturatorInnermostRegion.reset();
     saturatorPresence = 0.0f;
     saturatorAfterSilence = true;
     saturator.reset();
@@ -106,8 +108,9 @@ bool GlobalEffectChain::isOff (Stage stage, float bypass, float mix, bool mixMod
            && mixes[static_cast<std::size_t> (stage)].target() < kSilentMix;
 }
 
-template <class Process>
-void GlobalEffectChain::runMixed (Stage stage, float mix, float* left, float* right, int numSamples, Process&& process) noexcept
+template <class Process, class AlignDry>
+void GlobalEffectChain::runMixed (Stage stage, float mix, float* left, float* right, int numSamples, Process&& process,
+                                  AlignDry&& alignDry) noexcept
 {
     auto& ramp = mixes[static_cast<std::size_t> (stage)];
     ramp.begin (mix, numSamples);
@@ -117,6 +120,7 @@ void GlobalEffectChain::runMixed (Stage stage, float mix, float* left, float* ri
         float dryLeft[kMixSlice], dryRight[kMixSlice];
         std::copy_n (left + start, length, dryLeft);
         std::copy_n (right + start, length, dryRight);
+        alignDry (dryLeft, dryRight, length);
         process (left + start, right + start, length);
         for (int i = 0; i < length; ++i)
         {
@@ -151,9 +155,10 @@ void GlobalEffectChain::takeRequestedQuality() noexcept
     if (requestedQuality == saturatorQuality)
         return;
     saturatorQuality = requestedQuality;
-    const double rate = (saturatorQuality == RenderQuality::High ? 4.0 : 2.0) * outputRate;
+    const double rate = (saturatorQuality == RenderQuality::High ? 8.0 : 4.0) * outputRate;
     saturatorRegion.reset();
     saturatorInnerRegion.reset();
+    saturatorInnermostRegion.reset();
     saturator.prepare (rate);
     saturatorDcLeft.prepare (rate);
     saturatorDcRight.prepare (rate);
@@ -161,7 +166,7 @@ void GlobalEffectChain::takeRequestedQuality() noexcept
 
 void GlobalEffectChain::runSaturator (float* left, float* right, int numSamples, bool& silent, float mix) noexcept
 {
-    // Like runGated, with the saturator inside a region at twice the rate.
+    // Like runGated, with the saturator inside regions at a higher rate.
     const auto stage = static_cast<std::size_t> (Stage::saturator);
     const bool off = saturator.settings.bypass;
     if (off)
@@ -182,6 +187,7 @@ void GlobalEffectChain::runSaturator (float* left, float* right, int numSamples,
     {
         saturatorRegion.reset(); // so it starts clean when it runs again
         saturatorInnerRegion.reset();
+        saturatorInnermostRegion.reset();
         takeRequestedQuality();
         return;
     }
@@ -226,20 +232,27 @@ void GlobalEffectChain::saturate (float* left, float* right, int numSamples, flo
         saturator.process (l, r, n);
         // Its odd curves still make an offset from lopsided waveforms: it ends here.
         DcBlocker::processPair (saturatorDcLeft, saturatorDcRight, l, r, n);
-    });
+    }, [this] (float* l, float* r, int n) { saturator.alignWithWet (l, r, n); });
 }
 
 void GlobalEffectChain::saturateLanes (float* lanes, int steps, float mix) noexcept
 {
+    // Twice the rate here; one region further up, and in High one more.
     withLanesAsChannels (lanes, steps, [&] (float* left, float* right, int numSamples)
     {
-        if (saturatorQuality != RenderQuality::High)
-            saturate (left, right, numSamples, mix);
-        else
-            saturatorInnerRegion.process (left, right, numSamples, [&] (float* inner, int innerSteps)
+        saturatorInnerRegion.process (left, right, numSamples, [&] (float* inner, int innerSteps)
+        {
+            withLanesAsChannels (inner, innerSteps, [&] (float* l, float* r, int n)
             {
-                withLanesAsChannels (inner, innerSteps, [&] (float* l, float* r, int n) { saturate (l, r, n, mix); });
+                if (saturatorQuality != RenderQuality::High)
+                    saturate (l, r, n, mix);
+                else
+                    saturatorInnermostRegion.process (l, r, n, [&] (float* innermost, int innermostSteps)
+                    {
+                        withLanesAsChannels (innermost, innermostSteps, [&] (float* l8, float* r8, int n8) { saturate (l8, r8, n8, mix); });
+                    });
             });
+        });
     });
 }
 

@@ -35,8 +35,9 @@ public:
     // Seconds of the synced delay time for a division at a tempo (clamped to the delay's range).
     static float syncedDelaySeconds (int division, double tempoBpm) noexcept;
 
-    // High runs the multiband saturator at four times the rate instead of
-    // twice. It changes over on the first sound after a silence, where
+    // The multiband saturator runs at four times the rate, at eight in
+    // High: its curves are hard enough to fold back audibly from twice,
+    // even averaged between samples. It changes over on the first sound after a silence, where
     // moving its filters' small delay is never heard.
     void setQuality (RenderQuality quality) noexcept { requestedQuality = quality; }
 
@@ -53,9 +54,14 @@ private:
     void saturateLanes (float* lanes, int steps, float mix) noexcept;
     void saturate (float* left, float* right, int numSamples, float mix) noexcept;
     void takeRequestedQuality() noexcept;
-    // Runs an effect that renders its wet sound only, and mixes it with the dry.
-    template <class Process>
-    void runMixed (Stage, float mix, float* left, float* right, int numSamples, Process&&) noexcept;
+    // Runs an effect that renders its wet sound only, and mixes it with the
+    // dry, which alignDry may first bring in step with the wet.
+    struct LeaveDry
+    {
+        void operator() (float*, float*, int) const noexcept {}
+    };
+    template <class Process, class AlignDry = LeaveDry>
+    void runMixed (Stage, float mix, float* left, float* right, int numSamples, Process&&, AlignDry&& alignDry = {}) noexcept;
 
     AutoFilter autoFilter;
     Chorus chorus;
@@ -64,7 +70,8 @@ private:
     TwiceRateRegion saturatorRegion;
     float saturatorPresence = 0.0f, saturatorPresenceStep = 0.01f;
     bool saturatorAfterSilence = true;
-    TwiceRateRegion saturatorInnerRegion; // High: from twice to four times the rate
+    TwiceRateRegion saturatorInnerRegion;     // from twice to four times the rate
+    TwiceRateRegion saturatorInnermostRegion; // High: from four to eight times
     RenderQuality requestedQuality = RenderQuality::Normal, saturatorQuality = RenderQuality::Normal;
     double outputRate = 44100.0;
     MultibandSaturator saturator;

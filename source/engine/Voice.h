@@ -5,6 +5,7 @@
 #include "Tuning.h"
 #include "VoiceModSources.h"
 #include "dsp/AdsrEnvelope.h"
+#include "dsp/AveragedTanhShaper.h"
 #include "dsp/Distortion.h"
 #include "dsp/KarplusStrongString.h"
 #include "dsp/DcBlocker.h"
@@ -146,8 +147,10 @@ private:
     // The saturating stages run at twice the voice's rate: warmth, bloom and
     // the filter's drive before the filter, the distortion after it. Once
     // the distortion has run in a note its region stays on to the note's
-    // end, so its small delay never comes and goes mid-note.
-    TwiceRateRegion shapingRegion, distortionRegion;
+    // end, so its small delay never comes and goes mid-note. The filter's
+    // drive and the distortion are averaged between samples as their drive
+    // rises (AveragedTanhShaper).
+    DrivenTwiceRateRegion shapingRegion, distortionRegion;
     bool distortionRegionOn = false;
     // High quality: back from twice the output rate.
     StereoHalfbandDecimator<5> outputDecimator;

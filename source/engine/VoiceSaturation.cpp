@@ -46,12 +46,22 @@ PLUMORA_FMA_CLONES PLUMORA_FLATTEN void Voice::runSaturation (int numSamples, co
     const float warmth = value (p, ParamID::osc_warmth);
     const auto inputShape = filterLeft.inputShape();
     filterLeft.settings.inputShapedOutside = filterRight.settings.inputShapedOutside = true;
+    const float driveShare = inputShape.drive > 0.0f ? AveragedTanhShaper::shareFor (filterLeft.settings.drive) : 0.0f;
+    const TanhCurve driveCurve { 0.0f, 1.0f, inputShape.drive * inputShape.gain, inputShape.drive * inputShape.offset };
+    if (driveShare <= 0.0f)
+        shapingRegion.shaper.idle();
     shapingRegion.process (mixLeft.data(), mixRight.data(), numSamples, [&] (float* lanes, int steps) {
         // Memoryless stages see the lanes as one buffer.
         WarmthSaturator::process (lanes, lanes + 2 * steps, 2 * steps, warmth);
         bloomSaturator.processLanes (lanes, steps, bloom);
-        if (inputShape.changesInput())
+        if (! inputShape.changesInput())
+            return;
+        if (driveShare > 0.0f)
+            shapingRegion.shaper.capture (lanes, steps);
+        if (driveShare < 1.0f)
             inputShape.apply (lanes, 4 * steps);
+        if (driveShare > 0.0f)
+            shapingRegion.shaper.blend (lanes, steps, driveCurve, driveShare);
     });
 
     MultimodeFilter::processPair (filterLeft, filterRight, mixLeft.data(), mixRight.data(), numSamples);
@@ -60,8 +70,20 @@ PLUMORA_FMA_CLONES PLUMORA_FLATTEN void Voice::runSaturation (int numSamples, co
     distortionRegionOn = distortionRegionOn || distortion.isActive();
     if (distortionRegionOn)
     {
-        distortionRegion.process (mixLeft.data(), mixRight.data(), numSamples,
-                                  [this] (float* lanes, int steps) { distortion.process (lanes, 4 * steps); });
+        const auto shape = distortion.curve();
+        const float share = distortion.isActive() ? AveragedTanhShaper::shareFor (distortion.settings.drive) : 0.0f;
+        const TanhCurve curve { 1.0f - shape.mix, shape.mix * shape.inverseD, shape.d, 0.0f };
+        auto& shaper = distortionRegion.shaper;
+        if (share <= 0.0f)
+            shaper.idle();
+        distortionRegion.process (mixLeft.data(), mixRight.data(), numSamples, [&] (float* lanes, int steps) {
+            if (share > 0.0f)
+                shaper.capture (lanes, steps);
+            if (share < 1.0f)
+                distortion.process (lanes, 4 * steps);
+            if (share > 0.0f)
+                shaper.blend (lanes, steps, curve, share);
+        });
     }
 }
 

@@ -2,16 +2,21 @@
 // back onto the notes, in the oscillators nor in the saturating stages, in
 // either quality. Measured on the real engine (one voice, a held note; see
 // support/AliasingProbe).
+#include "dsp/FactoryWavetables.h"
 #include "dsp/HalfbandIir.h"
 #include "dsp/TwiceRateRegion.h"
 #include "engine/SynthEngine.h"
 #include "support/Aliasing.h"
 #include "support/AliasingProbe.h"
+#include "support/EngineRender.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
+#include <functional>
+#include <initializer_list>
+#include <utility>
 
 using namespace plumora;
 
@@ -211,4 +216,193 @@ TEST (AntiAliasing, QualityChangesReachOnlyNotesStartedAfterThem)
     EXPECT_EQ (high, 1);
     for (const float s : left)
         ASSERT_TRUE (std::isfinite (s));
+}
+
+// Full drive on a sine, up the keyboard: the filter's drive, the distortion
+// and the multiband saturator stay clean to the top. (Before their curves
+// were averaged between samples, Normal folded back to -49 dB at E7 in the
+// filter drive and the distortion and to -40 dB in the multiband saturator;
+// High to -64 and -48 dB at C8.)
+TEST (AntiAliasing, FullDriveStagesStayCleanToTheTop)
+{
+    struct Limits
+    {
+        RenderQuality quality;
+        double throughE7, atC8;
+    };
+    const Limits limits[] = { { RenderQuality::Normal, -60.0, -50.0 }, { RenderQuality::High, -80.0, -70.0 } };
+    for (const auto stage : { test::SaturatingStage::FilterDrive, test::SaturatingStage::Distortion, test::SaturatingStage::MultibandSaturator })
+        for (const auto& limit : limits)
+            for (const int note : test::aliasingNotes())
+                EXPECT_LT (test::stageAliasing (stage, note, limit.quality), note < kC8 ? limit.throughE7 : limit.atC8)
+                    << test::stageName (stage) << " at " << test::noteName (note)
+                    << (limit.quality == RenderQuality::High ? ", High" : ", Normal");
+}
+
+namespace
+{
+std::vector<float> playSine (int note, const std::function<void (SynthEngine&)>& set, const std::function<void (SynthEngine&, int block)>& perBlock,
+                             double seconds)
+{
+    SynthEngine engine;
+    engine.prepare (48000.0, 512);
+    for (const auto& [id, value] : std::initializer_list<std::pair<ParamID, float>> {
+             { ParamID::osc1_unison, 1 }, { ParamID::osc1_drift_amt, 0 }, { ParamID::osc2_level, 0 }, { ParamID::osc1_level, 1 },
+             { ParamID::sub_level, 0 }, { ParamID::noise_level, 0 }, { ParamID::pick_attack, 0 }, { ParamID::filt_type, 0 },
+             { ParamID::dist_bypass, 1 }, { ParamID::autofilter_bypass, 1 }, { ParamID::chorus_bypass, 1 },
+             { ParamID::mbsat_bypass, 1 }, { ParamID::delay_bypass, 1 }, { ParamID::reverb_bypass, 1 }, { ParamID::eq_bypass, 1 },
+             { ParamID::amp_attack, 0.001f }, { ParamID::amp_sustain, 1 }, { ParamID::osc_warmth, 0 }, { ParamID::note_bloom_rate, 30 } })
+        engine.setParameter (id, value);
+    engine.setWavetable (0, makeFactoryWavetable ("factory:sine"), "factory:sine");
+    set (engine);
+    engine.noteOn (1, note, 1.0f);
+    std::vector<float> left (512), right (512), kept;
+    float* channels[] = { left.data(), right.data() };
+    for (int block = 0; block < static_cast<int> (seconds * 48000.0 / 512); ++block)
+    {
+        perBlock (engine, block);
+        engine.render (channels, 2, 512);
+        kept.insert (kept.end(), left.begin(), left.end());
+    }
+    return kept;
+}
+
+float largestStep (const std::vector<float>& x, std::size_t from)
+{
+    float largest = 0.0f;
+    for (std::size_t i = from + 1; i < x.size(); ++i)
+        largest = std::max (largest, std::abs (x[i] - x[i - 1]));
+    return largest;
+}
+} // namespace
+
+// The averaged curve delays its dry share with its shaped share: a quiet
+// sine, where the distortion is a straight line, comes out at one level
+// whatever the mix, up to 10 kHz. A dry share left undelayed would dip the
+// half mix by combing with the shaped one.
+TEST (AntiAliasing, DistortionMixStaysInStepWithTheAveragedCurve)
+{
+    for (const int note : { 100, 112, 124 }) // 2.6, 5.3 and 10.5 kHz
+    {
+        std::vector<double> levels;
+        for (const float mix : { 0.0f, 0.5f, 1.0f })
+        {
+            const auto out = playSine (note, [mix] (SynthEngine& e)
+            {
+                e.setParameter (ParamID::osc1_level, 0.001f);
+                e.setParameter (ParamID::dist_bypass, 0.0f);
+                e.setParameter (ParamID::dist_drive, 1.0f);
+                e.setParameter (ParamID::dist_mix, mix);
+            }, [] (SynthEngine&, int) {}, 1.0);
+            const std::vector<float> settled (out.begin() + 9600, out.end());
+            levels.push_back (test::harmonicLevels (settled, 48000.0, 440.0 * std::exp2 ((note - 69) / 12.0), 1)[0]);
+        }
+        EXPECT_NEAR (levels[1], levels[0], 0.05) << test::noteName (note) << ", half mix against dry";
+        EXPECT_NEAR (levels[2], levels[0], 0.05) << test::noteName (note) << ", wet against dry";
+    }
+}
+
+// Averaging a curve between samples droops its top end (0.5 dB at 10 kHz
+// at twice the rate); the lift after it makes that up. A quiet sine, where
+// the curves are straight lines, keeps its level through each driven stage
+// (the filter's drive multiplies it by 10^(24/20)).
+TEST (AntiAliasing, AveragedStagesKeepTheirTopEnd)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void (SynthEngine&, float drive)> set;
+        double gainDb;
+    };
+    const Case cases[] = {
+        { "distortion", [] (SynthEngine& e, float drive)
+          {
+              e.setParameter (ParamID::dist_bypass, 0.0f);
+              e.setParameter (ParamID::dist_drive, drive);
+          }, 0.0 },
+        { "filter drive", [] (SynthEngine& e, float drive)
+          {
+              e.setParameter (ParamID::filt_type, 1.0f);
+              e.setParameter (ParamID::filt_cutoff, 20000.0f);
+              e.setParameter (ParamID::filt_drive, drive);
+          }, 24.0 },
+    };
+    for (const auto& c : cases)
+        for (const int note : { 112, 124 }) // 5.3 and 10.5 kHz
+        {
+            double levels[2];
+            for (const int driven : { 0, 1 })
+            {
+                const auto out = playSine (note, [&] (SynthEngine& e)
+                {
+                    e.setParameter (ParamID::osc1_level, 0.001f);
+                    c.set (e, driven == 1 ? 1.0f : 0.0f);
+                }, [] (SynthEngine&, int) {}, 1.0);
+                const std::vector<float> settled (out.begin() + 9600, out.end());
+                levels[driven] = test::harmonicLevels (settled, 48000.0, 440.0 * std::exp2 ((note - 69) / 12.0), 1)[0];
+            }
+            EXPECT_NEAR (levels[1] - levels[0], c.gainDb, 0.1) << c.name << " at " << test::noteName (note);
+        }
+}
+
+// Where the averaged curve takes over as the drive rises the sound moves
+// without a click: the largest step between samples stays that of the
+// sound at a steady drive.
+TEST (AntiAliasing, MovingDrivesMakeNoClick)
+{
+    struct Case
+    {
+        const char* name;
+        ParamID drive;
+        std::function<void (SynthEngine&)> set;
+    };
+    const Case cases[] = {
+        { "filter drive", ParamID::filt_drive, [] (SynthEngine& e) { e.setParameter (ParamID::filt_type, 1.0f); e.setParameter (ParamID::filt_cutoff, 20000.0f); } },
+        { "distortion", ParamID::dist_drive, [] (SynthEngine& e) { e.setParameter (ParamID::dist_bypass, 0.0f); } },
+        { "multiband saturator", ParamID::mbsat_mid_drive, [] (SynthEngine& e)
+          {
+              e.setParameter (ParamID::mbsat_bypass, 0.0f);
+              e.setParameter (ParamID::mbsat_mix, 1.0f);
+          } },
+    };
+    constexpr int kNote = 88; // E6, 1.3 kHz
+    constexpr int kBlocks = 94; // a second
+    for (const auto& c : cases)
+    {
+        float steady = 0.0f;
+        for (const float drive : { 0.0f, 0.1f, 0.2f, 0.3f, 0.5f, 0.7f, 1.0f })
+            steady = std::max (steady, largestStep (playSine (kNote, [&] (SynthEngine& e) { c.set (e); e.setParameter (c.drive, drive); },
+                                                                [] (SynthEngine&, int) {}, 0.5), 4800));
+        const auto sweep = playSine (kNote, c.set, [&] (SynthEngine& e, int block) { e.setParameter (c.drive, static_cast<float> (block) / kBlocks); }, 1.0);
+        EXPECT_LT (largestStep (sweep, 4800), steady * 1.05f) << c.name << ", drive rising from 0 to 1";
+    }
+}
+
+// The averaged stages remember their last samples across blocks: a host's
+// buffer size changes nothing, bit for bit.
+TEST (AntiAliasing, DrivenStagesSoundAlikeAtAnyBufferSize)
+{
+    const auto render = [] (RenderQuality quality, int blockSize)
+    {
+        SynthEngine engine;
+        engine.prepare (48000.0, 4096);
+        engine.setQuality (quality);
+        engine.setWavetable (0, makeFactoryWavetable ("factory:saw"), "factory:saw");
+        for (const auto& [id, value] : std::initializer_list<std::pair<ParamID, float>> {
+                 { ParamID::filt_type, 2 }, { ParamID::filt_cutoff, 8000 }, { ParamID::filt_drive, 0.8f }, { ParamID::dist_bypass, 0 },
+                 { ParamID::dist_drive, 0.3f }, { ParamID::dist_mix, 0.5f }, { ParamID::mbsat_bypass, 0 }, { ParamID::mbsat_mix, 0.6f },
+                 { ParamID::mbsat_low_drive, 0.1f }, { ParamID::mbsat_mid_drive, 1 }, { ParamID::mbsat_high_drive, 0.5f } })
+            engine.setParameter (id, value);
+        engine.noteOn (1, 76, 1.0f);
+        return test::renderLeft (engine, 0.5, 48000.0, blockSize);
+    };
+    for (const auto quality : { RenderQuality::Normal, RenderQuality::High })
+    {
+        const auto small = render (quality, 64);
+        const auto large = render (quality, 4096);
+        const std::size_t common = std::min (small.size(), large.size());
+        ASSERT_GT (common, 20000u);
+        EXPECT_TRUE (std::equal (small.begin(), small.begin() + static_cast<std::ptrdiff_t> (common), large.begin()))
+            << (quality == RenderQuality::High ? "High" : "Normal");
+    }
 }
