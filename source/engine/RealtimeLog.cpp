@@ -1,5 +1,6 @@
 #include "RealtimeLog.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -91,7 +92,7 @@ bool RealtimeLog::post (const char* text) noexcept
     }
 }
 
-void RealtimeLog::drainReady()
+bool RealtimeLog::drainReady()
 {
     bool wroteAny = false;
 
@@ -111,17 +112,23 @@ void RealtimeLog::drainReady()
     if (wroteAny)
     {
         std::fflush (stderr);
+        resting.store (false, std::memory_order_relaxed);
         writtenPosition.store (consumerPosition, std::memory_order_release);
     }
+    return wroteAny;
 }
 
 void RealtimeLog::drainLoop()
 {
+    constexpr auto busyPause = std::chrono::milliseconds (5), quietPause = std::chrono::milliseconds (250);
+    constexpr int quietLooks = 200; // a second of 5 ms looks that found nothing
+    int emptyLooks = 0;
     while (running.load())
     {
-        drainReady();
+        emptyLooks = drainReady() ? 0 : std::min (emptyLooks + 1, quietLooks);
+        resting.store (emptyLooks >= quietLooks, std::memory_order_relaxed);
         std::unique_lock<std::mutex> lock (wakeMutex);
-        wake.wait_for (lock, std::chrono::milliseconds (5), [this] { return ! running.load(); });
+        wake.wait_for (lock, emptyLooks >= quietLooks ? quietPause : busyPause, [this] { return ! running.load(); });
     }
     drainReady();
 }

@@ -15,6 +15,9 @@ namespace plumora
 // Diagnostic lines from the audio thread. Posting is lock-free and never
 // blocks: a bounded multi-producer ring with a sequence number per slot. One
 // background thread drains it to standard error; a full ring drops the line.
+// Posting wakes nobody: the thread looks every 5 ms while lines come, and
+// after a quiet second only four times a second (the ring holds far more
+// than a quarter second of lines), so an idle process is not woken for it.
 class RealtimeLog
 {
 public:
@@ -45,6 +48,8 @@ public:
 
     // Waits until every posted line has been written, or the timeout passed.
     bool waitUntilDrained (std::chrono::milliseconds timeout);
+    // Whether the thread has slowed to its quiet pace (nothing posted for a second).
+    bool isResting() const noexcept { return resting.load (std::memory_order_relaxed); }
 
     RealtimeLog (const RealtimeLog&) = delete;
     RealtimeLog& operator= (const RealtimeLog&) = delete;
@@ -57,7 +62,7 @@ private:
     };
 
     void drainLoop();
-    void drainReady();
+    bool drainReady(); // true when it wrote a line
     void joinDrainThread();
 
     std::array<Slot, kCapacity> slots;
@@ -68,6 +73,7 @@ private:
     std::mutex wakeMutex;
     std::condition_variable wake;
     std::atomic<bool> running { false };
+    std::atomic<bool> resting { false };
     std::mutex lifetimeMutex;
     int users = 0;
     std::thread drainThread;

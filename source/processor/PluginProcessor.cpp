@@ -18,6 +18,8 @@ constexpr double kMaximumTailSeconds = 15.0;
 const char* const kStartupPreset = "First Light";
 const juce::Identifier kStateType ("PARAMETERS");
 const juce::Identifier kUiModeProperty ("uiMode");
+const juce::Identifier kKeyboardOctaveProperty ("keyboardOctave");
+const juce::Identifier kOwnTempoProperty ("ownTempo");
 const juce::Identifier kPresetNameProperty ("presetName");
 const juce::Identifier kProgramProperty ("program");
 const juce::Identifier kParameterEntryType ("PARAM");
@@ -137,13 +139,27 @@ void PlumoraAudioProcessor::pushParameters() noexcept
 // the engine on arp_bpm.
 void PlumoraAudioProcessor::takeHostTempo() noexcept
 {
-    auto* host = getPlayHead();
-    if (host == nullptr)
-        return;
+    if (auto* host = getPlayHead())
+        if (const auto position = host->getPosition())
+            if (const auto bpm = position->getBpm())
+            {
+                synthEngine->setHostTempo (*bpm);
+                return;
+            }
+    // No host, no tempo: the standalone's own.
+    if (keepsItsOwnTempo())
+        synthEngine->setHostTempo (ownTempo());
+}
 
-    if (const auto position = host->getPosition())
-        if (const auto bpm = position->getBpm())
-            synthEngine->setHostTempo (*bpm);
+void PlumoraAudioProcessor::setKeyboardOctave (int octave) noexcept
+{
+    keysOctave.store (juce::jlimit (kLowestKeysOctave, kHighestKeysOctave, octave), std::memory_order_relaxed);
+}
+
+void PlumoraAudioProcessor::setOwnTempo (double bpm) noexcept
+{
+    if (std::isfinite (bpm))
+        ownBpm.store (juce::jlimit (kSlowestTempo, kFastestTempo, bpm), std::memory_order_relaxed);
 }
 
 // Renders the block piece by piece: up to each MIDI event's sample, then the
@@ -332,6 +348,8 @@ void PlumoraAudioProcessor::getStateInformation (juce::MemoryBlock& destination)
     state.setProperty (kUiModeProperty, uiMode(), nullptr);
     state.setProperty (kPresetNameProperty, getCurrentPresetName(), nullptr);
     state.setProperty (kProgramProperty, currentProgram, nullptr);
+    state.setProperty (kKeyboardOctaveProperty, keyboardOctave(), nullptr);
+    state.setProperty (kOwnTempoProperty, ownTempo(), nullptr);
     plumora::HostState::writeQuality (state, quality());
     plumora::HostState::writeWindowScale (state, projectWindowScale());
     plumora::HostState::writeSoundExtras (state, *synthEngine);
@@ -376,6 +394,10 @@ void PlumoraAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (state.hasProperty (kUiModeProperty))
         setUiMode (juce::jlimit (0, 1, static_cast<int> (state.getProperty (kUiModeProperty))));
     setQuality (plumora::HostState::readQuality (state));
+    if (const auto octave = state.getProperty (kKeyboardOctaveProperty); isFiniteNumber (octave))
+        setKeyboardOctave (static_cast<int> (juce::jlimit (-100.0, 100.0, plumora::doubleFrom (octave))));
+    const auto tempo = state.getProperty (kOwnTempoProperty);
+    setOwnTempo (isFiniteNumber (tempo) ? plumora::doubleFrom (tempo) : kDefaultTempo);
     windowScaleSetting.store (plumora::HostState::readWindowScale (state), std::memory_order_relaxed);
 
     importer->addNotice (plumora::HostState::restoreSoundExtras (state, *synthEngine));

@@ -76,6 +76,20 @@ public:
     // The project's size, or 0 while it has none.
     float projectWindowScale() const noexcept { return windowScaleSetting.load (std::memory_order_relaxed); }
     void setWindowScale (float scale) noexcept;
+    // The octave the computer's keys play on the on-screen keyboard: "a"
+    // plays its C (4: middle C, MIDI 60). An instance setting kept with the
+    // project; a project without one leaves it as it is.
+    static constexpr int kLowestKeysOctave = -1, kHighestKeysOctave = 8, kDefaultKeysOctave = 4;
+    int keyboardOctave() const noexcept { return keysOctave.load (std::memory_order_relaxed); }
+    void setKeyboardOctave (int octave) noexcept;
+    // The tempo where no host gives one (the standalone app): what the
+    // arpeggiator and the synced effects follow there, kept with the
+    // project (120 for a project without one). 20 ... 300 BPM.
+    static constexpr double kSlowestTempo = 20.0, kFastestTempo = 300.0, kDefaultTempo = 120.0;
+    double ownTempo() const noexcept { return ownBpm.load (std::memory_order_relaxed); }
+    void setOwnTempo (double bpm) noexcept;
+    // Whether this instance runs with no host to give a tempo (the standalone app).
+    bool keepsItsOwnTempo() const noexcept { return wrapperType == wrapperType_Standalone; }
     plumora::PresetManager& presets() noexcept { return *presetManager; }
     // The editor's undo and redo: kept here, so closing the window keeps it;
     // never saved with the project.
@@ -119,6 +133,8 @@ private:
     std::atomic<int> editorMode { 0 };
     std::atomic<plumora::RenderQuality> renderQuality { plumora::RenderQuality::Normal };
     std::atomic<float> windowScaleSetting { 0.0f };
+    std::atomic<int> keysOctave { kDefaultKeysOctave };
+    std::atomic<double> ownBpm { kDefaultTempo };
 
     // The program the host sees. It follows the current preset while that is
     // a factory one and otherwise stays the last one chosen, and it travels

@@ -116,6 +116,15 @@ std::vector<ModSourceID> SimpleChoices::sourcesOfSteps() const
     return sources;
 }
 
+bool SimpleChoices::canStartAnimation (std::size_t block, const std::vector<ModRouting>& routings) const
+{
+    if (block >= blocks.size())
+        return false;
+    const auto& state = blocks[block];
+    return ! state.animating() && ! state.mapParameters.empty()
+           && planAnimation (animationTarget (state), routings, sourcesOfSteps()).has_value();
+}
+
 void SimpleChoices::toggleAnimation (std::size_t block, const ParameterWriter& writer)
 {
     if (block >= blocks.size())

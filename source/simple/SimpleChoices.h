@@ -43,6 +43,10 @@ public:
     // Stops the block's animation, or starts one on its map's main parameter
     // from a source no block's steps use (while one is free).
     void toggleAnimation (std::size_t block, const ParameterWriter&);
+    // Whether the block's animation could start with these routings: a
+    // source it may use is free (false also when it is animating already or
+    // has nothing to move).
+    bool canStartAnimation (std::size_t block, const std::vector<ModRouting>& routings) const;
 
     // The sound map wrote these values: moved by the user (newest), or
     // re-applied for a new timbre (beneath every other choice; where one is

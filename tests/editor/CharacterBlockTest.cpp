@@ -113,12 +113,15 @@ TEST_F (CharacterBlocks, AnimateAndResetWorkFromTheirButtons)
         EXPECT_FALSE (routingOnto (id)) << parameterSpec (id).id;
     }
 
-    // No LFO free: the animate button leaves the block still.
+    // No LFO free: the animate button leaves the block still, and says why.
     for (const auto lfo : { ModSourceID::lfo1, ModSourceID::lfo2, ModSourceID::lfo3, ModSourceID::lfo4 })
         context.addRouting (lfo, ParamID::osc1_pan, 0.1f, ModScope::global);
     auto density = block ("Density");
+    juce::StringArray told;
+    density->showNotice = [&told] (const juce::String& title, const juce::String&) { told.add (title); };
     click (*density, density->layout().animate.getCentre().toFloat());
     EXPECT_FALSE (density->isAnimating());
+    EXPECT_EQ (told, juce::StringArray ({ "No free LFO" }));
 }
 
 TEST_F (CharacterBlocks, TooltipsAndDescriptionsSayWhatEachStepDoes)

@@ -258,7 +258,9 @@ TEST (ModMatrixSection, TheExpandButtonGivesTheMatrixThePageAndBack)
     EXPECT_EQ (section.expandButton().getBounds(), juce::Rectangle<int> (370, 2, 24, 14));
 
     section.expandButton().onClick();
-    EXPECT_EQ (section.expandButton().getButtonText(), "[-]");
+    EXPECT_EQ (section.expandButton().getButtonText(), "Close");
+    EXPECT_GE (section.expandButton().getWidth(), 60) << "the way back is a button one finds";
+    EXPECT_GE (section.expandButton().getHeight(), 20);
     EXPECT_TRUE (page->isMatrixExpanded());
     EXPECT_EQ (section.getBounds(), juce::Rectangle<int> (2, 2, 1196, 732));
     EXPECT_FALSE (page->section (AdvancedEditorContent::oscillator).isVisible());
@@ -355,5 +357,10 @@ TEST (ModMatrixCompact, CountsTheRoutingsItCannotShow)
 
     page->setMatrixExpanded (true);
     EXPECT_EQ (grid.shownRows(), ModMatrixGrid::rowCount);
-    EXPECT_EQ (grid.hiddenRoutingCount(), 2) << "expanded, only the targets without a column";
+    EXPECT_EQ (grid.hiddenRoutingCount(), 0) << "expanded, every routing has its cell";
+    EXPECT_EQ (grid.shownColumnCount(), ModMatrixGrid::columnCount + 2) << "Env1 Decay and Stereo Width join the columns";
+
+    page->setMatrixExpanded (false);
+    EXPECT_EQ (grid.shownColumnCount(), ModMatrixGrid::columnCount);
+    EXPECT_EQ (grid.hiddenRoutingCount(), 4);
 }

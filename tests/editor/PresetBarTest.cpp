@@ -98,28 +98,36 @@ TEST_F (PresetBar, TheMorphBlendsEveryParameterBetweenAAndB)
     EXPECT_EQ (plainValues (processor), quarter);
 }
 
-TEST_F (PresetBar, BrowsingWalksTheCompletePresetsAndWraps)
+// With no window to say which list its arrows walk, the bar steps from the
+// current preset through the complete presets in the menu's order, wrapping.
+TEST_F (PresetBar, BrowsingStepsFromTheCurrentPresetAndWraps)
 {
     PresetSection section (context);
     section.setBounds (0, 0, 1194, 105);
     EXPECT_EQ (section.nameLabel().getText(), processor.getCurrentPresetName());
+    const auto list = processor.presets().getPresetsForScope (PresetScope::complete, {}, false);
+    ASSERT_GT (list.size(), 3u);
+    const auto nameAt = [&list] (std::size_t i) { return list[i]->name; };
 
-    section.nextButton().onClick();
-    EXPECT_EQ (section.browsePosition(), 0);
-    EXPECT_EQ (processor.getCurrentPresetName(), "Afro House Pad") << "the first complete preset";
-    EXPECT_EQ (section.nameLabel().getText(), "Afro House Pad");
-    section.previousButton().onClick();
-    EXPECT_EQ (section.browsePosition(), 35) << "from the first, back to the last";
-    EXPECT_EQ (processor.getCurrentPresetName(), "Warm Pad") << "the last by name";
-    section.nextButton().onClick();
-    EXPECT_EQ (section.browsePosition(), 0) << "from the last, on to the first";
-
-    // Another load leaves the counter; a rebuilt list resets it.
-    ASSERT_TRUE (processor.presets().loadPresetByName ("Reese Bass"));
-    EXPECT_EQ (section.browsePosition(), 0);
-    EXPECT_EQ (section.nameLabel().getText(), "Reese Bass");
-    processor.presets().rescan();
-    EXPECT_EQ (section.browsePosition(), -1);
+    struct Step
+    {
+        juce::String from;
+        juce::TextButton& (PresetSection::*arrow)();
+        juce::String to;
+    };
+    const Step steps[] = {
+        { nameAt (1), &PresetSection::nextButton, nameAt (2) },
+        { nameAt (2), &PresetSection::previousButton, nameAt (1) },
+        { nameAt (0), &PresetSection::previousButton, nameAt (list.size() - 1) },
+        { nameAt (list.size() - 1), &PresetSection::nextButton, nameAt (0) },
+    };
+    for (const auto& step : steps)
+    {
+        ASSERT_TRUE (processor.presets().loadPresetByName (step.from));
+        (section.*step.arrow)().onClick();
+        EXPECT_EQ (processor.getCurrentPresetName(), step.to) << "from " << step.from;
+        EXPECT_EQ (section.nameLabel().getText(), step.to);
+    }
 }
 
 namespace
@@ -209,7 +217,6 @@ TEST_F (SavingBar, TheSaveDialogsResultSavesANewNameAndRefusesATakenOne)
     EXPECT_EQ (saved.tags.complexity, "Moderate");
     EXPECT_EQ (processor.getCurrentPresetName(), "My Filter");
     EXPECT_EQ (section.nameLabel().getText(), "My Filter");
-    EXPECT_EQ (section.browsePosition(), -1) << "the rebuilt list resets browsing";
 }
 
 // The user's own preset of that name: a question first; "Back" returns to

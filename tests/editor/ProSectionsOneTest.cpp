@@ -89,7 +89,7 @@ TEST_F (ProSectionsOne, OscillatorSlotsShowTheirKnobsByModeAtThePagesSize)
     EXPECT_EQ (section.positionSlider().getBounds(), Rect (492, 2, 20, 247));
     EXPECT_EQ (section.frameStrip().getBounds(), Rect (512, 2, 170, 247));
     EXPECT_EQ (section.presetMenu().getBounds(), Rect (413, 4, 78, 20));
-    EXPECT_EQ (section.modeMenu (0).getBounds(), Rect (300, 4, 110, 20));
+    EXPECT_EQ (section.modeMenu (0).getBounds(), Rect (290, 4, 120, 20));
     const auto cell = [] (int row, int column) { return Rect (2 + 98 * column, 28 + 73 * row, 98, 73); };
 
     const auto expectShown = [&] (int o, std::vector<std::pair<const char*, Rect>> visible, std::vector<const char*> hidden)
@@ -255,7 +255,7 @@ TEST_F (ProSectionsOne, TheTableMenuShowsAndSetsTheTableTheShownSlotPlays)
     section.setBounds (0, 0, 684, 251);
     auto& menu = section.wavetableMenu();
     EXPECT_EQ (menu.getNumItems(), 11); // the ten factory tables and "Import..."
-    EXPECT_EQ (menu.getBounds(), Rect (125, 4, 125, 20));
+    EXPECT_EQ (menu.getBounds(), Rect (125, 4, 115, 20));
     EXPECT_EQ (menu.getText(), "analog stack") << "oscillator 1 of the start-up tables";
 
     const auto before = normalisedValues();

@@ -30,8 +30,18 @@ std::vector<std::string> textsCutShort (juce::Component& root)
         if (auto* box = dynamic_cast<juce::ComboBox*> (&c))
         {
             const auto text = box->getText().isNotEmpty() ? box->getText() : box->getTextWhenNothingSelected();
-            // The text sits left of the arrow, inside the label's border.
-            const float room = static_cast<float> (box->getWidth()) - static_cast<float> (box->getHeight()) - 6.0f;
+            // The text sits in the box's label, inside its border, and the
+            // label ends where the arrow's square starts.
+            const juce::Label* label = nullptr;
+            for (auto* child : box->getChildren())
+                if (auto* l = dynamic_cast<juce::Label*> (child))
+                    label = l;
+            if (label == nullptr)
+                return;
+            const auto arrow = PlumoraLookAndFeel::comboBoxArrowZone (box->getWidth(), box->getHeight());
+            if (label->getRight() > arrow.getX())
+                cut.push_back ((text + " (its label runs under the arrow, " + c.getParentComponent()->getName() + ")").toStdString());
+            const float room = static_cast<float> (label->getWidth() - label->getBorderSize().getLeftAndRight());
             check (c, text, lf.getComboBoxFont (*box), room);
             return;
         }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -88,4 +89,32 @@ TEST (RealtimeLog, TheDrainThreadStopsWithItsLastUserAndStartsAgain)
     const auto text = testing::internal::GetCapturedStderr();
     EXPECT_NE (text.find ("[test] first\n"), std::string::npos);
     EXPECT_NE (text.find ("[test] while stopped\n"), std::string::npos) << "lines posted while stopped are written later";
+}
+
+// After a quiet second the thread looks seldom, and nobody wakes it: a line
+// posted then is still written, and lines coming fast bring back the quick pace.
+TEST (RealtimeLog, AfterAQuietSecondLinesAreStillWritten)
+{
+    RealtimeLog log;
+    log.startDrainThread();
+    const auto waitFor = [] (const std::function<bool()>& condition)
+    {
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (10); ! condition();)
+        {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for (std::chrono::milliseconds (10));
+        }
+        return true;
+    };
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE (waitFor ([&log] { return log.isResting(); })) << "the thread never slowed down";
+    for (int i = 0; i < 50; ++i)
+        ASSERT_TRUE (log.post (("[test] after the quiet " + std::to_string (i)).c_str()));
+    ASSERT_TRUE (log.waitUntilDrained (std::chrono::seconds (5)));
+    EXPECT_FALSE (log.isResting()) << "lines came: the quick pace again";
+    log.stopDrainThread();
+    const auto text = testing::internal::GetCapturedStderr();
+    for (int i = 0; i < 50; ++i)
+        EXPECT_NE (text.find ("[test] after the quiet " + std::to_string (i) + "\n"), std::string::npos);
 }

@@ -9,11 +9,15 @@
 #include "host/HostedParameters.h"
 #include "host/ScreenCapture.h"
 #include "host/XServer.h"
+#include "support/Spectrum.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace plumora::test;
 
@@ -62,6 +66,31 @@ struct HostedEditorKeys : HostedEditorSession
         xserver::holdKey ("a", false);
         awaitCondition ([this] { playBlock(); return true; });
         return sounded;
+    }
+
+    // Holds the computer's "a" and measures the pitch it plays (0 when it
+    // plays nothing).
+    double pitchOfTheComputersA()
+    {
+        for (int block = 0; block < 2000 && playBlock() > 1.0e-4f; ++block)
+        {
+        }
+        if (! xserver::holdKey ("a", true).empty())
+            return 0.0;
+        double pitch = 0.0;
+        if (awaitCondition ([this] { return playBlock() > 1.0e-3f; }))
+        {
+            std::vector<float> heard;
+            for (int block = 0; block < 24; ++block)
+            {
+                playBlock();
+                heard.insert (heard.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + kBlock);
+            }
+            pitch = periodicFrequency (heard, kRate, 40.0, 2000.0);
+        }
+        xserver::holdKey ("a", false);
+        awaitCondition ([this] { playBlock(); return true; });
+        return pitch;
     }
 
     // The depths of the routings to a target (its id, as the state keeps it).
@@ -128,6 +157,71 @@ TEST_F (HostedEditorKeys, EveryEditEndsWithTheComputerKeysPlayingNotes)
         ASSERT_EQ (then (xserver::pressKey ("Return", false)), "");
         EXPECT_TRUE (awaitCondition ([&] { return holds (depthsTo ("filt_cutoff"), 0.9f); })) << "the menu's depth box did not take the typed depth";
         EXPECT_TRUE (computerKeyPlaysANote()) << "after the menu's depth box";
+    });
+}
+
+// Tab walks the keys from the on-screen keyboard into the controls (three
+// presses reach the top bar's preset menu); a click or a drag on a knob then
+// gives them back, as every other edit does.
+TEST_F (HostedEditorKeys, APressAfterTabGivesTheKeysBackToTheKeyboard)
+{
+    withEditor (*plugin, [&] (juce::Component& window)
+    {
+        const auto x = nativeWindowOf (window);
+        ASSERT_EQ (then (giveKeysTo (x)), "");
+        const std::vector<std::pair<std::string, std::function<std::string()>>> presses {
+            { "a click on a knob", [x] { return xserver::click (x, kFilterCutoffKnob.x, kFilterCutoffKnob.y); } },
+            { "a drag on a knob", [x] { return xserver::drag (x, kFilterResoKnob.x, kFilterResoKnob.y, kFilterResoKnob.x, kFilterResoKnob.y - 30, 6); } },
+        };
+        for (const auto& [what, press] : presses)
+        {
+            ASSERT_EQ (then (xserver::click (x, kInertTopBarSpot.x, kInertTopBarSpot.y)), "");
+            for (int tab = 0; tab < 3; ++tab)
+                ASSERT_EQ (then (xserver::pressKey ("Tab", false)), "");
+            ASSERT_EQ (then (press()), "");
+            EXPECT_TRUE (computerKeyPlaysANote()) << "Tab, then " << what;
+        }
+    });
+}
+
+// The computer's "a" plays middle C (MIDI 60, 261.6 Hz) in a new instance;
+// "z" and "x" move the computer's keys an octave down and up, as far as MIDI
+// goes, and the project keeps the octave.
+TEST_F (HostedEditorKeys, TheComputersKeysStartAtMiddleCAndZAndXMoveThemByOctaves)
+{
+    // The note alone: no second oscillator or sub an octave below it, no noise.
+    for (const auto* name : { "Osc2 Level", "Sub Level", "Noise Level" })
+    {
+        auto* parameter = parameterNamed (*plugin, name);
+        ASSERT_NE (parameter, nullptr) << name;
+        parameter->setValueNotifyingHost (0.0f);
+    }
+    withEditor (*plugin, [&] (juce::Component& window)
+    {
+        const auto x = nativeWindowOf (window);
+        ASSERT_EQ (then (giveKeysTo (x)), "");
+        ASSERT_EQ (then (xserver::click (x, kInertTopBarSpot.x, kInertTopBarSpot.y)), "");
+        struct Step
+        {
+            std::vector<const char*> keys;
+            double hertz;
+            const char* octave;
+        };
+        const Step steps[] = {
+            { {}, 261.63, "4" },
+            { { "z" }, 130.81, "3" },
+            { { "x", "x" }, 523.25, "5" },
+            { { "z", "z", "z", "z", "z", "z", "z", "z" }, 8.18, "-1" }, // stops at MIDI 0: nothing below
+        };
+        for (const auto& step : steps)
+        {
+            for (const auto* key : step.keys)
+                ASSERT_EQ (then (xserver::pressKey (key, false)), "");
+            EXPECT_TRUE (awaitCondition ([&] { return pluginStateAttribute (*plugin, "keyboardOctave") == step.octave; }))
+                << "the project keeps octave " << pluginStateAttribute (*plugin, "keyboardOctave") << ", not " << step.octave;
+            if (step.hertz > 40.0)
+                EXPECT_NEAR (pitchOfTheComputersA(), step.hertz, step.hertz * 0.02) << "octave " << step.octave;
+        }
     });
 }
 

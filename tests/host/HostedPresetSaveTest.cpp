@@ -150,12 +150,19 @@ TEST_F (HostedPresetSave, APresetSavedInTheEditorIsFoundAfterAReloadAndPlaysTheS
     const auto before = renderChord (*plugin);
     ASSERT_GT (differenceDb (savedSound, before), -10.0) << "the saved sound must differ from the one a new instance starts with";
 
-    // User presets follow the factory ones: one step back from the start.
+    // The preset bar steps from the current preset ("First Light") through
+    // the presets in name order, the user's among the factory ones: a few
+    // steps forward reach "Hosted Save Check".
     withEditor (*plugin, [&] (juce::Component& window)
     {
-        const auto previous = presetBarButton ("<");
-        ASSERT_EQ (xserver::click (nativeWindowOf (window), previous.x, previous.y), "");
-        EXPECT_TRUE (awaitCondition ([&] { return stateNamesPreset (*plugin, kPresetName); })) << "browsing back did not load the saved preset";
+        const auto next = presetBarButton (">");
+        for (int step = 0; step < 30 && ! stateNamesPreset (*plugin, kPresetName); ++step)
+        {
+            const auto before = pluginStateAttribute (*plugin, "presetName");
+            ASSERT_EQ (xserver::click (nativeWindowOf (window), next.x, next.y), "");
+            ASSERT_TRUE (awaitCondition ([&] { return pluginStateAttribute (*plugin, "presetName") != before; })) << "\">\" loaded nothing";
+        }
+        EXPECT_TRUE (stateNamesPreset (*plugin, kPresetName)) << "browsing on did not load the saved preset";
     });
     EXPECT_NEAR (parameterNamed (*plugin, "Filter Cutoff")->getValue(), 0.3125f, 1e-4f);
     EXPECT_NEAR (parameterNamed (*plugin, "Filter Reso")->getValue(), 0.55f, 1e-4f);

@@ -35,6 +35,15 @@ const juce::Identifier keepsKeys { "plumoraKeepsKeys" };
 
 void keepKeysInPanel (juce::Component& panel) { panel.getProperties().set (keepsKeys, true); }
 
+bool pressKeepsKeysWhereTheyAre (const juce::Component& pressed)
+{
+    for (const auto* c = &pressed; c != nullptr; c = c->getParentComponent())
+        if (c->getProperties().contains (keepsKeys) || dynamic_cast<const juce::TextEditor*> (c) != nullptr
+            || dynamic_cast<const juce::KeyboardComponentBase*> (c) != nullptr)
+            return true;
+    return false;
+}
+
 void letKeyboardReachControls (juce::Component& root)
 {
     if (root.getProperties().contains (keepsKeys))

@@ -21,6 +21,9 @@ void letKeyboardReachControls (juce::Component& root);
 // arrows in its list) and gives them back when it closes; the walk above
 // leaves it as it is.
 void keepKeysInPanel (juce::Component& panel);
+// Whether a press on this component leaves the keys where they are: it is a
+// text field, the on-screen keyboard, or lies in a panel that keeps the keys.
+bool pressKeepsKeysWhereTheyAre (const juce::Component& pressed);
 
 // The accessibility handler of a control the editor draws itself: its title
 // is the component's, its value the text valueText gives; where the control

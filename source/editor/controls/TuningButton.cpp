@@ -18,7 +18,7 @@ TuningButton::TuningButton (EditorContext& editorContext) : context (editorConte
                 safe->itemChosen (item);
         });
     };
-    showMessage = [this] (const juce::String& boxTitle, const juce::String& text) { showWarningOver (*getTopLevelComponent(), boxTitle, text); };
+    showMessage = [this] (const juce::String& boxTitle, const juce::String& text) { showWarningOver (*this, boxTitle, text); };
     refresh();
 }
 

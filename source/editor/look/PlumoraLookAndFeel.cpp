@@ -1,6 +1,8 @@
 #include "PlumoraLookAndFeel.h"
 
+#include "EditorBox.h"
 #include "Palette.h"
+#include "TextFonts.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -101,10 +103,31 @@ void PlumoraLookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton
         drawFocusOutline (g, button.getLocalBounds().toFloat());
 }
 
-void PlumoraLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool down, int buttonX, int buttonY, int buttonW,
-                                       int buttonH, juce::ComboBox& box)
+juce::Rectangle<int> PlumoraLookAndFeel::comboBoxArrowZone (int width, int height) noexcept
 {
-    LookAndFeel_V4::drawComboBox (g, width, height, down, buttonX, buttonY, buttonW, buttonH, box);
+    const int side = std::min (std::max (height, 0), std::max (width, 0));
+    return { width - side, 0, side, height };
+}
+
+// The arrow in the square at the box's right end, where the text stops
+// (the stock drawing put it 30 pixels in, over the end of a long text).
+void PlumoraLookAndFeel::drawComboBox (juce::Graphics& g, int width, int height, bool, int, int, int, int, juce::ComboBox& box)
+{
+    const auto bounds = juce::Rectangle<int> (0, 0, width, height).toFloat().reduced (0.5f);
+    g.setColour (box.findColour (juce::ComboBox::backgroundColourId));
+    g.fillRoundedRectangle (bounds, 3.0f);
+    g.setColour (box.findColour (juce::ComboBox::outlineColourId));
+    g.drawRoundedRectangle (bounds, 3.0f, 1.0f);
+
+    const auto zone = comboBoxArrowZone (width, height).toFloat().reduced (0.3f * static_cast<float> (height), 0.0f);
+    const float centreY = zone.getCentreY(), half = 0.25f * zone.getWidth();
+    juce::Path arrow;
+    arrow.startNewSubPath (zone.getX(), centreY - half);
+    arrow.lineTo (zone.getCentreX(), centreY + half);
+    arrow.lineTo (zone.getRight(), centreY - half);
+    g.setColour (box.findColour (juce::ComboBox::arrowColourId).withAlpha (box.isEnabled() ? 0.9f : 0.2f));
+    g.strokePath (arrow, juce::PathStrokeType (2.0f));
+
     if (box.hasKeyboardFocus (false))
         drawFocusOutline (g, box.getLocalBounds().toFloat());
 }
@@ -117,6 +140,14 @@ void PlumoraLookAndFeel::drawLinearSlider (juce::Graphics& g, int x, int y, int 
         drawFocusOutline (g, slider.getLocalBounds().toFloat());
 }
 
+juce::Font PlumoraLookAndFeel::getLabelFont (juce::Label& label)
+{
+    const auto font = label.getFont();
+    if (const auto family = fallbackFamilyFor (label.getText()); family.isNotEmpty())
+        return juce::Font (family, font.getHeight(), font.getStyleFlags());
+    return font;
+}
+
 juce::Font PlumoraLookAndFeel::getComboBoxFont (juce::ComboBox& box)
 {
     return palette::font (box.getHeight() <= 24 ? 13.0f : 15.0f);
@@ -125,7 +156,7 @@ juce::Font PlumoraLookAndFeel::getComboBoxFont (juce::ComboBox& box)
 // The text from the box's left edge to the arrow, in the box's own font.
 void PlumoraLookAndFeel::positionComboBoxText (juce::ComboBox& box, juce::Label& label)
 {
-    label.setBounds (1, 1, box.getWidth() - box.getHeight(), box.getHeight() - 2);
+    label.setBounds (1, 1, std::max (comboBoxArrowZone (box.getWidth(), box.getHeight()).getX() - 1, 0), box.getHeight() - 2);
     label.setFont (getComboBoxFont (box));
 }
 
@@ -163,8 +194,29 @@ juce::AlertWindow* PlumoraLookAndFeel::createAlertWindow (const juce::String& ti
                                                          const juce::String& button2, const juce::String& button3, juce::MessageBoxIconType iconType,
                                                          int numButtons, juce::Component* associatedComponent)
 {
-    auto* window = LookAndFeel_V4::createAlertWindow (title, message, button1, button2, button3, iconType, numButtons, associatedComponent);
+    // The stock buttons and keys, on a box at the editor's size.
+    auto* window = new EditorBox (title, message, iconType, associatedComponent);
     window->setLookAndFeel (this);
+    if (numButtons == 1)
+    {
+        window->addButton (button1, 0, juce::KeyPress (juce::KeyPress::escapeKey), juce::KeyPress (juce::KeyPress::returnKey));
+        return window;
+    }
+    const juce::KeyPress firstKey (static_cast<int> (juce::CharacterFunctions::toLowerCase (button1[0])), 0, 0);
+    juce::KeyPress secondKey (static_cast<int> (juce::CharacterFunctions::toLowerCase (button2[0])), 0, 0);
+    if (firstKey == secondKey)
+        secondKey = juce::KeyPress();
+    if (numButtons == 2)
+    {
+        window->addButton (button1, 1, juce::KeyPress (juce::KeyPress::returnKey), firstKey);
+        window->addButton (button2, 0, juce::KeyPress (juce::KeyPress::escapeKey), secondKey);
+    }
+    else
+    {
+        window->addButton (button1, 1, firstKey);
+        window->addButton (button2, 2, secondKey);
+        window->addButton (button3, 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    }
     return window;
 }
 

@@ -29,6 +29,12 @@ public:
     void drawLinearSlider (juce::Graphics&, int x, int y, int width, int height, float position, float minPosition, float maxPosition,
                            juce::Slider::SliderStyle, juce::Slider&) override;
 
+    // The square at a menu's right end that holds its arrow; its text ends
+    // where the square starts.
+    static juce::Rectangle<int> comboBoxArrowZone (int width, int height) noexcept;
+    // A label's text in its font, or where that lacks characters of the text
+    // (a name typed in another script) in one that has them.
+    juce::Font getLabelFont (juce::Label&) override;
     // Menus' texts: 13 points in the 20-pixel header menus, 15 in taller ones.
     juce::Font getComboBoxFont (juce::ComboBox&) override;
     void positionComboBoxText (juce::ComboBox&, juce::Label&) override;

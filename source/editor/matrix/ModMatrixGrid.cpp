@@ -36,6 +36,7 @@ ModMatrixGrid::ModMatrixGrid (EditorContext& editorContext) : context (editorCon
     setTitle ("Modulation matrix");
     setWantsKeyboardFocus (true);
     setMouseClickGrabsKeyboardFocus (false); // the on-screen keyboard keeps the focus
+    chooseTargets();
     refresh();
 }
 
@@ -55,7 +56,8 @@ ModMatrixGrid::Geometry ModMatrixGrid::geometry() const noexcept
 {
     const int w = getWidth(), h = getHeight();
     const int left = std::max (40, w / 10), top = std::max (40, h / 6);
-    const int cell = (w - left <= 0 || h - top <= 0) ? 14 : std::max (10, std::min ((h - top) / rowCount, (w - left) / columnCount));
+    const int columnsShown = std::max (shownColumnCount(), 1);
+    const int cell = (w - left <= 0 || h - top <= 0) ? 14 : std::max (10, std::min ((h - top) / rowCount, (w - left) / columnsShown));
     return { left, top, cell };
 }
 
@@ -65,7 +67,7 @@ std::optional<ModMatrixGrid::Cell> ModMatrixGrid::cellAt (juce::Point<int> posit
     if (position.x < g.left || position.y < g.top)
         return std::nullopt;
     const int column = (position.x - g.left) / g.cell, row = (position.y - g.top) / g.cell;
-    if (column >= columnCount || row >= shownRows())
+    if (column >= shownColumnCount() || row >= shownRows())
         return std::nullopt;
     return Cell { row, column };
 }
@@ -82,7 +84,7 @@ int ModMatrixGrid::hiddenRoutingCount() const
     int hidden = 0;
     for (const auto& routing : context.routings())
     {
-        const bool inColumn = std::any_of (columns().begin(), columns().end(), [&routing] (ParamID id) { return index (id) == routing.target; });
+        const bool inColumn = std::any_of (targets.begin(), targets.end(), [&routing] (ParamID id) { return index (id) == routing.target; });
         if (static_cast<int> (routing.source) >= rows || ! inColumn)
             ++hidden;
     }
@@ -98,13 +100,40 @@ void ModMatrixGrid::refresh()
     if (now == routingCache)
         return;
     routingCache = std::move (now);
+    chooseTargets();
     repaint();
+}
+
+void ModMatrixGrid::showEveryTarget (bool every)
+{
+    everyTarget = every;
+    chooseTargets();
+    repaint();
+}
+
+// The common targets, then (when every routing is to be seen) the other
+// targets the routings use, in the catalogue's order.
+void ModMatrixGrid::chooseTargets()
+{
+    targets.assign (columns().begin(), columns().end());
+    if (! everyTarget)
+        return;
+    std::vector<int> others;
+    for (const auto& routing : routingCache)
+        if (std::none_of (targets.begin(), targets.end(), [&routing] (ParamID id) { return index (id) == routing.target; })
+            && routing.target >= 0 && routing.target < kNumParameters)
+            others.push_back (routing.target);
+    std::sort (others.begin(), others.end());
+    others.erase (std::unique (others.begin(), others.end()), others.end());
+    for (const int other : others)
+        targets.push_back (static_cast<ParamID> (other));
+    cursor.column = std::min (cursor.column, shownColumnCount() - 1);
 }
 
 const ModMatrixGrid::CachedRouting* ModMatrixGrid::cachedAt (Cell cell) const noexcept
 {
     const auto source = rowSource (cell.row);
-    const int target = index (columns()[static_cast<std::size_t> (cell.column)]);
+    const int target = index (targetOf (cell.column));
     for (const auto& routing : routingCache)
         if (routing.source == source && routing.target == target)
             return &routing;
@@ -114,7 +143,7 @@ const ModMatrixGrid::CachedRouting* ModMatrixGrid::cachedAt (Cell cell) const no
 std::optional<std::size_t> ModMatrixGrid::routingAt (Cell cell) const
 {
     const auto source = rowSource (cell.row);
-    const int target = index (columns()[static_cast<std::size_t> (cell.column)]);
+    const int target = index (targetOf (cell.column));
     const auto& routings = context.routings();
     for (std::size_t i = 0; i < routings.size(); ++i)
         if (routings[i].source == source && routings[i].target == target)
@@ -126,12 +155,12 @@ juce::String ModMatrixGrid::tooltipAt (juce::Point<int> position) const
 {
     const auto g = geometry();
     const int column = (position.x - g.left) / g.cell, row = (position.y - g.top) / g.cell;
-    const bool validColumn = position.x >= g.left && column < columnCount;
+    const bool validColumn = position.x >= g.left && column < shownColumnCount();
     const bool validRow = position.y >= g.top && row < shownRows();
 
     if (position.y < g.top && validColumn)
     {
-        const auto& target = parameterSpec (columns()[static_cast<std::size_t> (column)]);
+        const auto& target = parameterSpec (targetOf (column));
         return juce::String ("Target: ") + target.name + " (" + juce::String (target.min, 2) + " - " + juce::String (target.max, 2) + ")";
     }
     if (position.x < g.left && validRow)
@@ -141,7 +170,7 @@ juce::String ModMatrixGrid::tooltipAt (juce::Point<int> position) const
 
     const Cell cell { row, column };
     auto text = modSourceShortName (rowSource (row)) + juce::String (juce::CharPointer_UTF8 (" \xe2\x86\x92 "))
-                + parameterSpec (columns()[static_cast<std::size_t> (column)]).name;
+                + parameterSpec (targetOf (column)).name;
     if (const auto* routing = cachedAt (cell))
         return text + "  (depth " + depthText (routing->depth) + juce::String (juce::CharPointer_UTF8 (") \xe2\x80\x94 click to remove"));
     return text + juce::String (juce::CharPointer_UTF8 ("  \xe2\x80\x94 click to add routing"));
@@ -156,13 +185,13 @@ void ModMatrixGrid::paint (juce::Graphics& g)
     g.setFont (palette::font (fontHeight));
 
     g.setColour (palette::textDim);
-    for (int c = 0; c < columnCount; ++c)
+    for (int c = 0; c < shownColumnCount(); ++c)
     {
         juce::Graphics::ScopedSaveState state (g);
         g.addTransform (juce::AffineTransform::rotation (-juce::MathConstants<float>::halfPi)
                             .translated (static_cast<float> (geo.left + geo.cell / 2 + c * geo.cell), static_cast<float> (geo.top)));
         // Centred on the column: the rotated box spans half a cell either side.
-        g.drawText (parameterSpec (columns()[static_cast<std::size_t> (c)]).name, juce::Rectangle<int> (0, -geo.cell / 2, geo.top, geo.cell),
+        g.drawText (parameterSpec (targetOf (c)).name, juce::Rectangle<int> (0, -geo.cell / 2, geo.top, geo.cell),
                     juce::Justification::centredLeft, true);
     }
     for (int r = 0; r < rows; ++r)
@@ -173,15 +202,15 @@ void ModMatrixGrid::paint (juce::Graphics& g)
     }
 
     g.setColour (palette::matrixBand);
-    for (int c = 0; c < columnCount; ++c)
+    for (int c = 0; c < shownColumnCount(); ++c)
         if (isBanded (c))
             g.fillRect (geo.left + c * geo.cell, geo.top, geo.cell, rows * geo.cell);
     for (int r = 0; r < rows; ++r)
         if (isBanded (r))
-            g.fillRect (geo.left, geo.top + r * geo.cell, columnCount * geo.cell, geo.cell);
+            g.fillRect (geo.left, geo.top + r * geo.cell, shownColumnCount() * geo.cell, geo.cell);
 
     for (int r = 0; r < rows; ++r)
-        for (int c = 0; c < columnCount; ++c)
+        for (int c = 0; c < shownColumnCount(); ++c)
         {
             const auto bounds = geo.cellBounds (r, c);
             g.setColour (palette::matrixCellOutline);
@@ -221,7 +250,7 @@ void ModMatrixGrid::mouseDown (const juce::MouseEvent& e)
     if (! existing)
     {
         const auto source = rowSource (cell->row);
-        context.addRouting (source, columns()[static_cast<std::size_t> (cell->column)], 0.5f, gridScope (source));
+        context.addRouting (source, targetOf (cell->column), 0.5f, gridScope (source));
         refresh();
         return;
     }
@@ -310,7 +339,7 @@ void ModMatrixGrid::showRemoveMenu (Cell cell)
 
 juce::String ModMatrixGrid::cellDescription (Cell cell) const
 {
-    const auto text = modSourceShortName (rowSource (cell.row)) + " to " + parameterSpec (columns()[static_cast<std::size_t> (cell.column)]).name;
+    const auto text = modSourceShortName (rowSource (cell.row)) + " to " + parameterSpec (targetOf (cell.column)).name;
     if (const auto existing = routingAt (cell))
         return text + ", depth " + depthText (context.routings()[*existing].depth);
     return text + ", no routing";
@@ -318,7 +347,7 @@ juce::String ModMatrixGrid::cellDescription (Cell cell) const
 
 void ModMatrixGrid::moveKeyboardCell (int rows, int columnsToMove)
 {
-    cursor = { juce::jlimit (0, std::max (shownRows(), 1) - 1, cursor.row + rows), juce::jlimit (0, columnCount - 1, cursor.column + columnsToMove) };
+    cursor = { juce::jlimit (0, std::max (shownRows(), 1) - 1, cursor.row + rows), juce::jlimit (0, std::max (shownColumnCount(), 1) - 1, cursor.column + columnsToMove) };
     repaint();
     announceValueChange (*this);
 }
@@ -328,7 +357,7 @@ void ModMatrixGrid::toggleRoutingAt (Cell cell)
     if (routingAt (cell))
         return removeRoutingAt (cell);
     const auto source = rowSource (cell.row);
-    context.addRouting (source, columns()[static_cast<std::size_t> (cell.column)], 0.5f, gridScope (source));
+    context.addRouting (source, targetOf (cell.column), 0.5f, gridScope (source));
     refresh();
 }
 
@@ -342,7 +371,7 @@ void ModMatrixGrid::setDepthAt (Cell cell, float depth)
     else
     {
         const auto source = rowSource (cell.row);
-        context.addRouting (source, columns()[static_cast<std::size_t> (cell.column)], depth, gridScope (source));
+        context.addRouting (source, targetOf (cell.column), depth, gridScope (source));
     }
     refresh();
 }

@@ -35,6 +35,11 @@ public:
     Geometry geometry() const noexcept;
     struct Cell { int row, column; };
     std::optional<Cell> cellAt (juce::Point<int> position) const noexcept;
+    // The targets shown as columns: the common ones, and, once the grid is
+    // to show every routing (expanded), every other target a routing uses.
+    void showEveryTarget (bool every);
+    int shownColumnCount() const noexcept { return static_cast<int> (targets.size()); }
+    ParamID targetOf (int column) const noexcept { return targets[static_cast<std::size_t> (column)]; }
     // The rows the grid has room for (all of them when expanded), and the
     // routings it cannot show: a source in a row below them, or a target
     // that is no column. Their count is written in the grid's corner.
@@ -89,8 +94,12 @@ private:
     void showRemoveMenu (Cell cell);
     void removeRoutingAt (Cell cell);
 
+    void chooseTargets();
+
     EditorContext& context;
     std::vector<CachedRouting> routingCache;
+    std::vector<ParamID> targets;
+    bool everyTarget = false;
 
     // The press on a dot: what it may become (a removal, a depth drag).
     std::optional<Cell> pressedDot;

@@ -384,8 +384,10 @@ void PresetBrowser::paint (juce::Graphics& g)
     g.drawText ("Presets", titleArea, juce::Justification::centredLeft, true);
     PlumoraLookAndFeel::drawSectionHeader (g, "Sort by", sortCaptionArea);
     paintPresetHeader (g, headerArea.withWidth (rows.getVisibleRowWidth()));
+    // Around the column headers and the rows: the list as a whole, its
+    // outline in the gaps about it, never across the headers' text.
     if (rows.hasKeyboardFocus (true))
-        PlumoraLookAndFeel::drawFocusOutline (g, rows.getBounds().toFloat().expanded (2.0f));
+        PlumoraLookAndFeel::drawFocusOutline (g, rows.getBounds().getUnion (headerArea).toFloat().expanded (2.0f));
 }
 
 void PresetBrowser::resized()

@@ -78,6 +78,7 @@ public:
     juce::ComboBox& sortMenu() noexcept { return order; }
     juce::ToggleButton& favouritesOnlyButton() noexcept { return favouritesOnly; }
     juce::ListBox& list() noexcept { return rows; }
+    juce::Rectangle<int> columnHeaders() const noexcept { return headerArea; }
     juce::TextButton& closeButton() noexcept { return close; }
     juce::Label& countLabel() noexcept { return count; }
     PresetFavourites& favourites() noexcept { return store; }

@@ -1,6 +1,7 @@
 #include "PresetBrowserRows.h"
 
 #include "editor/look/Palette.h"
+#include "editor/look/TextFonts.h"
 
 namespace plumora
 {
@@ -85,9 +86,10 @@ void paintPresetRow (juce::Graphics& g, const PresetEntry& entry, int width, int
     }
 
     const auto& document = *entry.document;
-    g.setFont (palette::font (kRowFontHeight));
+    g.setFont (fontForText (document.name, kRowFontHeight)); // a name in any script
     g.setColour (palette::text);
     drawCell (g, document.name, columns.name);
+    g.setFont (palette::font (kRowFontHeight));
     g.setColour (highlighted ? palette::text : palette::textDim);
     drawCell (g, document.tags.category, columns.category);
     drawCell (g, scopeDisplayName (document.scope), columns.scope);

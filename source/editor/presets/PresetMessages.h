@@ -1,5 +1,8 @@
 #pragma once
 
+#include "editor/look/EditorBox.h"
+#include "editor/look/TextFonts.h"
+
 #include <juce_audio_utils/juce_audio_utils.h>
 
 #include <functional>
@@ -139,6 +142,17 @@ inline void startKeysAt (juce::AlertWindow& box, juce::Component& first)
     first.grabKeyboardFocus();
 }
 
+// A name field draws what is typed in a font that has its characters.
+inline void showInItsScript (juce::TextEditor& field)
+{
+    const auto font = fontForText (field.getText(), field.getFont().getHeight());
+    if (font.getTypefaceName() != field.getFont().getTypefaceName())
+    {
+        field.setFont (font);
+        field.applyFontToAllText (font);
+    }
+}
+
 struct SaveDialogMenu
 {
     const char* id;
@@ -156,8 +170,7 @@ inline void openSaveDialog (juce::Component& part, const juce::String& message, 
                             std::initializer_list<SaveDialogMenu> menus, std::function<juce::String (const juce::String&)> hintFor,
                             std::function<void (int, juce::AlertWindow&)> done)
 {
-    auto* dialog = new juce::AlertWindow ("Save Preset", message, juce::MessageBoxIconType::NoIcon, part.getTopLevelComponent());
-    dialog->setLookAndFeel (&part.getLookAndFeel()); // a window of its own: it would take the default look
+    auto* dialog = new EditorBox ("Save Preset", message, juce::MessageBoxIconType::NoIcon, &part); // the editor's look and size
     dialog->addTextEditor ("name", name, "Preset name:");
     for (const auto& menu : menus)
     {
@@ -170,7 +183,12 @@ inline void openSaveDialog (juce::Component& part, const juce::String& message, 
         const auto hint = hintFor ? hintFor (field->getText()) : juce::String();
         dialog->setMessage (hint.isEmpty() ? message : message + "\n" + hint);
     };
-    field->onTextChange = showHint;
+    field->onTextChange = [field, showHint]
+    {
+        showInItsScript (*field);
+        showHint();
+    };
+    showInItsScript (*field);
     showHint();
     dialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
     dialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
@@ -182,11 +200,13 @@ inline void openSaveDialog (juce::Component& part, const juce::String& message, 
     startKeysAt (*dialog, *field);
 }
 
-// A warning box centred over the editor, at its scale, rather than in the
-// middle of the screen.
-inline void showWarningOver (juce::Component& editor, const juce::String& title, const juce::String& text)
+// A warning box centred over the editor that holds part, with its look and
+// at its size, rather than in the middle of the screen.
+inline void showWarningOver (juce::Component& part, const juce::String& title, const juce::String& text)
 {
-    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, text, "OK", &editor);
+    if (! editorWindowOf (part).isShowing())
+        return; // no window to show it over (a part built on its own)
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, text, "OK", &editorWindowOf (part));
 }
 
 } // namespace plumora

@@ -30,7 +30,7 @@ PresetSection::PresetSection (EditorContext& editorContext)
     next.onClick = [this] { nextPreset(); };
     save.onClick = [this] { savePreset(); };
     exportFile.onClick = [this] { exportPreset(); };
-    showMessage = [this] (const juce::String& title, const juce::String& text) { showWarningOver (*getTopLevelComponent(), title, text); };
+    showMessage = [this] (const juce::String& title, const juce::String& text) { showWarningOver (*this, title, text); };
     saveFlow.useWindowsOver (*this);
     saveFlow.reopenDialog = [this] (const SaveChoice& shown) { savePreset (shown); };
     addAndMakeVisible (morph);
@@ -39,49 +39,12 @@ PresetSection::PresetSection (EditorContext& editorContext)
 
 PresetSection::~PresetSection() { context.presets().removeListener (this); }
 
-std::vector<const PresetDocument*> PresetSection::browsingList() const
-{
-    std::vector<const PresetDocument*> list;
-    for (const auto* documents : { &context.presets().getFactoryPresets(), &context.presets().getUserPresets() })
-        for (const auto& document : *documents)
-            if (document.scope == PresetScope::complete)
-                list.push_back (&document);
-    return list;
-}
-
-void PresetSection::loadAt (int position)
-{
-    const auto list = browsingList();
-    if (position >= 0 && position < static_cast<int> (list.size()))
-        context.loadPreset (*list[static_cast<std::size_t> (position)]);
-}
-
-void PresetSection::nextPreset()
-{
-    const int count = static_cast<int> (browsingList().size());
-    if (count == 0)
-        return;
-    browseIndex = browseIndex < count - 1 ? browseIndex + 1 : 0;
-    loadAt (browseIndex);
-}
-
-void PresetSection::previousPreset()
-{
-    const int count = static_cast<int> (browsingList().size());
-    if (count == 0)
-        return;
-    browseIndex = browseIndex < 1 ? count - 1 : browseIndex - 1;
-    loadAt (browseIndex);
-}
+void PresetSection::nextPreset() { context.stepPreset (+1); }
+void PresetSection::previousPreset() { context.stepPreset (-1); }
 
 void PresetSection::currentPresetChanged (const juce::String& presetName)
 {
     onMessageThread (*this, [this, presetName] { name.setText (presetName, juce::dontSendNotification); });
-}
-
-void PresetSection::presetListChanged()
-{
-    onMessageThread (*this, [this] { browseIndex = -1; });
 }
 
 namespace

@@ -13,7 +13,7 @@ namespace plumora
 {
 
 // The PRO page's preset bar: the current preset's name, previous and next
-// over the complete presets (factory, then user) with a counter of its own,
+// from it (through the list the top bar's arrows walk),
 // "Save" (a dialog: name, scope, category), "Export" (the current sound to a
 // file of the user's choice) and the morph bar.
 class PresetSection : public juce::Component,
@@ -47,7 +47,6 @@ public:
     PresetSaveFlow& saveConversation() noexcept { return saveFlow; }
     // How the bar tells the user of a failed export; tests replace it.
     std::function<void (const juce::String& title, const juce::String& text)> showMessage;
-    int browsePosition() const noexcept { return browseIndex; }
 
     juce::Label& nameLabel() noexcept { return name; }
     juce::TextButton& previousButton() noexcept { return previous; }
@@ -60,10 +59,7 @@ public:
     void resized() override;
 
 private:
-    std::vector<const PresetDocument*> browsingList() const;
-    void loadAt (int position);
     void currentPresetChanged (const juce::String&) override;
-    void presetListChanged() override;
 
     EditorContext& context;
     PresetMorphBar morph;
@@ -71,7 +67,6 @@ private:
     juce::Label name;
     juce::TextButton previous { "<" }, next { ">" }, save { "Save" }, exportFile { "Export" };
     std::unique_ptr<juce::FileChooser> chooser;
-    int browseIndex = -1;
 };
 
 } // namespace plumora

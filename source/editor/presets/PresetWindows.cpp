@@ -2,6 +2,8 @@
 
 #include "PresetMessages.h"
 
+#include "editor/look/EditorBox.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace plumora
@@ -39,7 +41,7 @@ void PresetWindows::useWindowsOver (juce::Component& part)
         auto* over = editor();
         if (over == nullptr)
             return;
-        auto* box = new juce::AlertWindow (title, text, juce::MessageBoxIconType::QuestionIcon, over);
+        auto* box = new EditorBox (title, text, juce::MessageBoxIconType::QuestionIcon, over);
         box->setLookAndFeel (&over->getLookAndFeel());
         box->addButton (confirm, 1);
         box->addButton ("Back", 0, juce::KeyPress (juce::KeyPress::escapeKey));
@@ -56,9 +58,12 @@ void PresetWindows::useWindowsOver (juce::Component& part)
         auto* over = editor();
         if (over == nullptr)
             return;
-        auto* box = new juce::AlertWindow (title, {}, juce::MessageBoxIconType::NoIcon, over);
+        auto* box = new EditorBox (title, {}, juce::MessageBoxIconType::NoIcon, over);
         box->setLookAndFeel (&over->getLookAndFeel());
         box->addTextEditor ("name", name, "Preset name:");
+        auto* field = box->getTextEditor ("name");
+        field->onTextChange = [field] { showInItsScript (*field); };
+        showInItsScript (*field);
         box->addButton ("OK", 1, juce::KeyPress (juce::KeyPress::returnKey));
         box->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
         box->enterModalState (true, juce::ModalCallbackFunction::create ([box, typed, opening = BoxOpening { over }, safe] (int result)
@@ -66,6 +71,25 @@ void PresetWindows::useWindowsOver (juce::Component& part)
             answerBox (opening, [&] { if (result == 1 && safe != nullptr) typed (box->getTextEditorContents ("name")); });
         }), true);
         startKeysAt (*box, *box->getTextEditor ("name"));
+    };
+    showPath = [editor] (const juce::String& title, const juce::String& text, const juce::String& path)
+    {
+        auto* over = editor();
+        if (over == nullptr)
+            return;
+        auto* box = new EditorBox (title, text, juce::MessageBoxIconType::InfoIcon, over);
+        box->setLookAndFeel (&over->getLookAndFeel());
+        box->addTextEditor ("path", path);
+        auto* field = box->getTextEditor ("path");
+        field->setReadOnly (true);
+        field->setCaretVisible (true);
+        box->addButton ("OK", 0, juce::KeyPress (juce::KeyPress::returnKey), juce::KeyPress (juce::KeyPress::escapeKey));
+        box->enterModalState (true, juce::ModalCallbackFunction::create ([opening = BoxOpening { over }] (int)
+        {
+            answerBox (opening, [] {});
+        }), true);
+        startKeysAt (*box, *field);
+        field->selectAll();
     };
 }
 

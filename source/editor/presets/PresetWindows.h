@@ -21,6 +21,9 @@ struct PresetWindows
     // A box with one name field holding name (selected), "OK" and "Cancel";
     // typed runs with the field's text after "OK" only.
     std::function<void (const juce::String& title, const juce::String& name, std::function<void (const juce::String&)> typed)> askForName;
+    // A message that names a file: its path in a field that can be
+    // selected and copied, not changed; "OK".
+    std::function<void (const juce::String& title, const juce::String& text, const juce::String& path)> showPath;
 
     // The real windows, centred over the editor that holds part.
     void useWindowsOver (juce::Component& part);

@@ -3,7 +3,15 @@
 namespace plumora
 {
 
-UserPresetActions::UserPresetActions (PresetManager& presets) : manager (presets) {}
+UserPresetActions::UserPresetActions (PresetManager& presets) : manager (presets)
+{
+    reveal = [this] (const juce::File& file) { shower.show (file); };
+    shower.onNotShown = [this] (const juce::File& file)
+    {
+        if (windows.showPath)
+            windows.showPath ("Preset file", "No file manager could show the preset's file. It is here:", file.getFullPathName());
+    };
+}
 
 bool UserPresetActions::canManage (const PresetManager& manager, const PresetDocument& document)
 {

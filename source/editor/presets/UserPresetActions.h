@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileShower.h"
 #include "PresetWindows.h"
 #include "presets/PresetManager.h"
 
@@ -24,13 +25,16 @@ public:
     PresetWindows windows;
     // Told the new name after a rename (the browser keeps it highlighted).
     std::function<void (const juce::String&)> renamed;
-    // How a file is shown; tests replace it.
-    std::function<void (const juce::File&)> reveal = [] (const juce::File& file) { file.revealToUser(); };
+    // How a file is shown (in the file manager, or where there is none a
+    // message naming it); tests replace it.
+    std::function<void (const juce::File&)> reveal;
+    FileShower& fileShower() noexcept { return shower; }
 
 private:
     void renameTo (const juce::String& name, const juce::String& typed);
 
     PresetManager& manager;
+    FileShower shower;
 };
 
 } // namespace plumora

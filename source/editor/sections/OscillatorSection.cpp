@@ -189,7 +189,7 @@ void OscillatorSection::resized()
     const int presetSlot = std::min (80, left);
     headerRight -= presetSlot;
     presets.setBounds (headerRight + 1, 4, std::max (presetSlot - 2, 0), 20);
-    const int modeSlot = std::min (std::max (headerRight - 2, 0), 160);
+    const int modeSlot = std::min (std::max (headerRight - 2, 0), 170); // "Karplus-Strong" whole, left of the arrow
     headerRight -= modeSlot;
     for (int o = 0; o < 2; ++o)
     {

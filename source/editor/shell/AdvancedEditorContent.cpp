@@ -108,8 +108,17 @@ void AdvancedEditorContent::dragOperationEnded (const juce::DragAndDropTarget::S
     returnKeysToKeyboard (*this);
 }
 
+bool AdvancedEditorContent::escapePressed()
+{
+    if (! matrixExpanded)
+        return false;
+    setMatrixExpanded (false);
+    return true;
+}
+
 void AdvancedEditorContent::setMatrixExpanded (bool expanded)
 {
+    matrixPanel->setExpanded (expanded); // its button and its columns follow
     matrixExpanded = expanded;
     for (std::size_t i = 0; i < sections.size(); ++i)
         if (i != matrix)

@@ -38,6 +38,8 @@ public:
     void resized() override;
 
     void setMatrixExpanded (bool expanded);
+    // Escape closes the expanded matrix.
+    bool escapePressed() override;
     bool isMatrixExpanded() const noexcept { return matrixExpanded; }
 
     // The sections in page order.

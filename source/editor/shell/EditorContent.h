@@ -18,6 +18,9 @@ public:
     // only at whole-number scales: at 1.5 a part's picture lands between the
     // screen's pixels and would be drawn blurred.
     virtual void cacheLayers (bool) {}
+    // Escape, pressed while no control took it: true when the page closed
+    // something with it.
+    virtual bool escapePressed() { return false; }
 
 protected:
     EditorContext& context;

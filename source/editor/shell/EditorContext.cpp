@@ -6,6 +6,8 @@
 #include "simple/CharacterMapState.h"
 #include "simple/ParameterWriter.h"
 
+#include <algorithm>
+
 namespace plumora
 {
 
@@ -139,6 +141,24 @@ void EditorContext::loadPreset (const PresetDocument& document) const
 {
     const Edit edit (*this, "Load " + document.name);
     plugin.presets().loadPreset (document);
+}
+
+void EditorContext::stepPreset (int delta) const
+{
+    if (presetStepper)
+    {
+        presetStepper (delta);
+        return;
+    }
+    const auto list = plugin.presets().getPresetsForScope (PresetScope::complete, {}, uiMode() == 1);
+    const int count = static_cast<int> (list.size());
+    if (count == 0 || delta == 0)
+        return;
+    const auto current = plugin.presets().getCurrentPresetName();
+    const auto at = std::find_if (list.begin(), list.end(), [&current] (const auto* document) { return document->name == current; });
+    const int from = at == list.end() ? (delta > 0 ? -1 : count) : static_cast<int> (at - list.begin());
+    const int to = ((from + delta) % count + count) % count;
+    loadPreset (*list[static_cast<std::size_t> (to)]);
 }
 
 void EditorContext::beginEdit (const juce::String& name) const { plugin.editHistory().beginEdit (name); }

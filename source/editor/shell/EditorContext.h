@@ -13,6 +13,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -104,6 +105,12 @@ public:
     PresetManager& presets() const noexcept;
     // Loads a preset as one undoable step.
     void loadPreset (const PresetDocument& document) const;
+    // Loads the previous (-1) or next (+1) preset from the current one, as
+    // every arrow of the window does: through the list the window walks
+    // (presetStepper, given by the window), or, with no window, through the
+    // complete presets of the page in the menu's order, wrapping at the ends.
+    void stepPreset (int delta) const;
+    std::function<void (int delta)> presetStepper;
 
     // Undo -------------------------------------------------------------------------
     // What the user does, as one undoable step: everything between the

@@ -141,6 +141,7 @@ EditorLayout layoutEditor (int width, int height) noexcept
     layout.undoButton = bar.removeFromRight (52).reduced (2, 8);
     bar.removeFromRight (4);
     layout.tuningButton = bar.removeFromRight (170).reduced (4, 8); // right of the centred title
+    layout.tempoField = bar.removeFromRight (84).reduced (4, 8);
     layout.sizeMenu = bar.removeFromLeft (100).reduced (6, 8); // the window's size, far left
     layout.previousButton = bar.removeFromLeft (36).reduced (2, 8);
     layout.presetBox = bar.removeFromLeft (240).reduced (4, 8); // the longest factory name whole

@@ -27,6 +27,8 @@ SimplePageLayout layoutSimplePage (int width, int height, int blockCount, bool a
 struct EditorLayout
 {
     juce::Rectangle<int> topBar, page, keyboard, sizeMenu, previousButton, presetBox, nextButton, browseButton, tuningButton, undoButton, redoButton, modeButton;
+    // The tempo, where no host gives one (the standalone app).
+    juce::Rectangle<int> tempoField;
     // Where the preset browser lies when open: over the page.
     juce::Rectangle<int> browser;
 };

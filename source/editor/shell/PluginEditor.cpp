@@ -6,6 +6,7 @@
 #include "PageLayouts.h"
 #include "SimpleEditorContent.h"
 #include "editor/controls/Accessibility.h"
+#include "editor/look/EditorBox.h"
 #include "editor/look/Palette.h"
 #include "editor/presets/PresetMessages.h"
 #include "processor/PluginProcessor.h"
@@ -29,13 +30,17 @@ constexpr int kDiagnosticTick = 90;
 // the window has been still for half a second, so an idle window costs
 // almost nothing. The first tick after a change comes within 125 ms.
 constexpr int kTimerMilliseconds = 33, kIdleTimerMilliseconds = 125, kTicksBeforeIdle = 15;
+// Tooltips go after about five still seconds (a tip shown goes with them)
+// and come back with the pointer's next move.
+constexpr int kTicksBeforeTipsGo = kTicksBeforeIdle + 36;
 } // namespace
 
 PlumoraAudioProcessorEditor::PlumoraAudioProcessorEditor (PlumoraAudioProcessor& owner)
     : juce::AudioProcessorEditor (owner),
       plugin (owner),
       context (owner),
-      keyboard (owner.keyboardState(), juce::MidiKeyboardComponent::horizontalKeyboard)
+      keyboard (owner.keyboardState(), PlumoraAudioProcessor::kLowestKeysOctave, PlumoraAudioProcessor::kHighestKeysOctave),
+      tempoField ([&owner] { return owner.ownTempo(); }, [&owner] (double bpm) { owner.setOwnTempo (bpm); })
 {
     setLookAndFeel (&lookAndFeel);
     addAndMakeVisible (frame);
@@ -44,6 +49,8 @@ PlumoraAudioProcessorEditor::PlumoraAudioProcessorEditor (PlumoraAudioProcessor&
     keyboard.setWantsKeyboardFocus (true);
     keyboard.setTitle ("Keyboard");
     keyboard.setExplicitFocusOrder (1); // first: Tab leads from it into the controls
+    keyboard.setComputerKeysOctave (plugin.keyboardOctave());
+    keyboard.onOctaveChanged = [this] (int octave) { plugin.setKeyboardOctave (octave); };
     frame.addAndMakeVisible (keyboard);
 
     modeButton.setTooltip ("Switch between S!MPLE and PRO editing modes");
@@ -53,6 +60,7 @@ PlumoraAudioProcessorEditor::PlumoraAudioProcessorEditor (PlumoraAudioProcessor&
     presetBox.setTitle ("Preset");
     prevButton.setTitle ("Previous preset");
     prevButton.setTooltip ("Previous preset");
+    context.presetStepper = [this] (int delta) { stepPreset (delta); };
     prevButton.onClick = [this] { stepPreset (-1); };
     nextButton.setTitle ("Next preset");
     nextButton.setTooltip ("Next preset");
@@ -73,6 +81,9 @@ PlumoraAudioProcessorEditor::PlumoraAudioProcessorEditor (PlumoraAudioProcessor&
     sizeMenu.onScaleChosen = [this] (float scale) { setWindowScale (scale); };
     for (auto* control : std::initializer_list<juce::Component*> { &sizeMenu, &modeButton, &presetBox, &prevButton, &nextButton, &browse, &tuning, &undo, &redo })
         frame.addAndMakeVisible (*control);
+    // In a host the host's tempo rules; the standalone app has only this.
+    frame.addChildComponent (tempoField);
+    tempoField.setVisible (plugin.keepsItsOwnTempo());
 
     // Made before the window follows the manager, so on a new list the
     // browser has its rows again when the menu asks for them.
@@ -216,6 +227,8 @@ void PlumoraAudioProcessorEditor::updateUndoButtons()
 
 bool PlumoraAudioProcessorEditor::keyPressed (const juce::KeyPress& key)
 {
+    if (key == juce::KeyPress::escapeKey)
+        return content != nullptr && content->escapePressed();
     const auto mods = key.getModifiers();
     if (! mods.isCommandDown() || mods.isAltDown())
         return false;
@@ -314,6 +327,7 @@ void PlumoraAudioProcessorEditor::resized()
     }
     frame.setBounds (0, 0, palette::windowWidth, palette::windowHeight);
     frame.setTransform (juce::AffineTransform::scale (userScale));
+    publishUserScale (*this, userScale); // the boxes it opens take it
     sizeMenu.show (userScale);
 
     const auto layout = layoutEditor (palette::windowWidth, palette::windowHeight);
@@ -325,6 +339,7 @@ void PlumoraAudioProcessorEditor::resized()
     nextButton.setBounds (layout.nextButton);
     browse.setBounds (layout.browseButton);
     tuning.setBounds (layout.tuningButton);
+    tempoField.setBounds (layout.tempoField);
     undo.setBounds (layout.undoButton);
     redo.setBounds (layout.redoButton);
     browser->setBounds (layout.browser);
@@ -336,6 +351,10 @@ void PlumoraAudioProcessorEditor::timerCallback()
 {
     const int ticks = ++editorTicks;
     tuning.refresh();
+    if (plugin.keyboardOctave() != keyboard.computerKeysOctave()) // a project restored while open
+        keyboard.setComputerKeysOctave (plugin.keyboardOctave());
+    if (tempoField.isVisible())
+        tempoField.refresh();
     if (const auto notice = context.takeMidiMappingNotice(); notice.isNotEmpty() && showNotice)
         showNotice ("MIDI mappings", notice);
     if (const auto notice = context.takeWavetableNotice(); notice.isNotEmpty() && showNotice)
@@ -350,11 +369,21 @@ void PlumoraAudioProcessorEditor::timerCallback()
     // opened before the window had the keys).
     if (keyboardFocusPending.load() && keyboard.isShowing())
     {
-        if (! hasKeyboardFocus (true))
+        // Not from a box or another window of the app that has them now.
+        const auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        if (! hasKeyboardFocus (true) && (focused == nullptr || focused == this || focused->isParentOf (this)))
             keyboard.grabKeyboardFocus();
         if (hasKeyboardFocus (true) || ticks > kDiagnosticTick)
             keyboardFocusPending = false;
     }
+    // The keys sat on the window around the editor (or the editor itself),
+    // where nothing uses them: without a window manager the framework hands
+    // them to the top-level window once the system's focus arrives, after
+    // the keyboard's first grab, and the computer's keys played nothing
+    // until a click. They go to the keyboard.
+    if (auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        focused != nullptr && (focused == this || focused->isParentOf (this)) && keyboard.isShowing())
+        keyboard.grabKeyboardFocus();
     if (ticks == kDiagnosticTick && content != nullptr)
         runHitTestDiagnostic (frame, *content, hitTestDiagnosticFile());
 
@@ -380,11 +409,15 @@ void PlumoraAudioProcessorEditor::timerCallback()
         refreshPresetList();
 
     const auto pointer = juce::Desktop::getInstance().getMainMouseSource();
-    const auto at = pointer.getScreenPosition();
-    const bool active = context.activeVoiceCount() > 0 || pointer.isDragging() || at != lastPointer
+    const bool active = context.activeVoiceCount() > 0 || pointer.isDragging() || pointerMovedSinceTick
                         || juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown();
-    lastPointer = at;
+    pointerMovedSinceTick = false;
     stillTicks = active ? 0 : stillTicks + 1;
+    if (stillTicks == kTicksBeforeTipsGo)
+        tooltips.reset();
+    // The keyboard redraws keys that MIDI plays on a timer of its own: it
+    // runs while the window is lively (a voice sounding brings that).
+    keyboard.setLivelyRedraws (stillTicks < kTicksBeforeIdle);
     // (Not before the diagnostic's tick, about three seconds after opening.)
     const bool idle = stillTicks >= kTicksBeforeIdle && ticks > kDiagnosticTick;
     const int interval = idle ? kIdleTimerMilliseconds : kTimerMilliseconds;
@@ -403,15 +436,68 @@ void PlumoraAudioProcessorEditor::timerCallback()
         content->tick();
 }
 
-void PlumoraAudioProcessorEditor::KeysOnPress::mouseDown (const juce::MouseEvent&)
+void PlumoraAudioProcessorEditor::pointerMoved (juce::Point<int> at, bool always)
 {
-    if (! editor.hasKeyboardFocus (true) && editor.keyboard.isShowing())
-        editor.keyboard.grabKeyboardFocus();
+    if (at == lastPointer && ! always)
+        return;
+    lastPointer = at;
+    pointerMovedSinceTick = true;
+    if (tooltips == nullptr)
+        tooltips = std::make_unique<juce::TooltipWindow> (&frame);
+    if (getTimerInterval() != kTimerMilliseconds) // lively at once, not at the next idle tick
+    {
+        stillTicks = 0;
+        keyboard.setLivelyRedraws (true);
+        startTimer (kTimerMilliseconds);
+    }
+}
+
+bool PlumoraAudioProcessorEditor::isIdling() const noexcept { return getTimerInterval() == kIdleTimerMilliseconds; }
+
+// A press on a control hands the keys back to the on-screen keyboard, also
+// when Tab had left them on a control: clicks take no focus, so the keys
+// would stay with that control (a menu) and play nothing. Text fields and the
+// browser keep the keys they hold, and a press in them keeps its own way.
+void PlumoraAudioProcessorEditor::KeysOnPress::mouseDown (const juce::MouseEvent& e)
+{
+    auto& keys = editor.keyboard;
+    if (! keys.isShowing() || keys.hasKeyboardFocus (false))
+        return;
+    const auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    const bool focusInWindow = focused != nullptr && editor.isParentOf (focused);
+    if (focusInWindow && (pressKeepsKeysWhereTheyAre (*focused) || (e.originalComponent != nullptr && pressKeepsKeysWhereTheyAre (*e.originalComponent))))
+        return;
+    keys.grabKeyboardFocus();
+}
+
+// Everything a display shows beyond the sound's values and routings: the
+// tables (and an import on its way), the quality, the tuning, the preset's
+// name, the S!MPLE choices, the morph and the undo steps.
+PlumoraAudioProcessorEditor::ShownState PlumoraAudioProcessorEditor::shownStateNow() const
+{
+    ShownState now;
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        now.tables[static_cast<std::size_t> (slot)] = context.wavetable (slot).get();
+        now.importing[static_cast<std::size_t> (slot)] = context.isImportingWavetable (slot);
+    }
+    now.quality = context.quality();
+    now.tuningChanges = context.tuningChanges();
+    now.simpleChanges = context.pageChoices().simpleChanges();
+    now.morph = context.pageChoices().morph();
+    now.presetName = plugin.getCurrentPresetName();
+    now.undoCount = context.history().undoCount();
+    now.canUndo = context.history().canUndo();
+    now.canRedo = context.history().canRedo();
+    return now;
 }
 
 bool PlumoraAudioProcessorEditor::soundChangedSinceLastLook()
 {
-    bool changed = false;
+    auto shown = shownStateNow();
+    bool changed = ! (shown == lastShown);
+    if (changed)
+        lastShown = std::move (shown);
     for (int row = 0; row < plumora::kNumParameters; ++row)
     {
         const float value = context.parameterValue (static_cast<plumora::ParamID> (row));

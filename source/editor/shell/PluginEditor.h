@@ -5,10 +5,13 @@
 #include "WindowFrame.h"
 #include "WindowSize.h"
 #include "editor/controls/Accessibility.h"
+#include "editor/controls/OnScreenKeyboard.h"
+#include "editor/controls/TempoField.h"
 #include "editor/controls/TuningButton.h"
 #include "editor/look/PlumoraLookAndFeel.h"
 #include "editor/presets/PresetBrowser.h"
 #include "presets/PresetManager.h"
+#include "processor/InstanceChoices.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -62,8 +65,10 @@ public:
     juce::TextButton& undoButton() noexcept { return undo; }
     juce::TextButton& redoButton() noexcept { return redo; }
     plumora::TuningButton& tuningButton() noexcept { return tuning; }
+    // The tempo, shown only where no host gives one (the standalone app).
+    plumora::TempoField& tempoControl() noexcept { return tempoField; }
     bool keyPressed (const juce::KeyPress&) override;
-    juce::MidiKeyboardComponent& onScreenKeyboard() noexcept { return keyboard; }
+    plumora::OnScreenKeyboard& onScreenKeyboard() noexcept { return keyboard; }
 
     // The host's display scale, limited to what a screen can show: a scale of
     // 0 (or not a number) would leave no window, one of 10 a window of
@@ -84,6 +89,9 @@ public:
     void paint (juce::Graphics&) override;
     void resized() override;
     void timerCallback() override;
+    // Whether the displays' tick has slowed to its idle pace (nothing moved
+    // for a while).
+    bool isIdling() const noexcept;
 
     // Tells the user what went wrong with a file of theirs (the default MIDI
     // mappings), once; a message box over the editor unless replaced.
@@ -109,22 +117,55 @@ private:
     // The project's size at the last look, to notice a restore.
     float projectScaleSeen = 0.0f;
     void rememberUsersSize();
-    juce::MidiKeyboardComponent keyboard;
-    // A press in the window while nothing in it has the keys hands them to
-    // the on-screen keyboard: a click on a control takes no focus, so a
-    // window whose keyboard missed its first grab never got the keys.
+    plumora::OnScreenKeyboard keyboard;
+    // A press in the window hands the keys to the on-screen keyboard unless a
+    // text field or the browser holds them: a click on a control takes no
+    // focus, so a window whose keyboard missed its first grab, or whose keys
+    // Tab had moved to a control, would never play again.
+    // It also notes the pointer moving over the window (the tick's pace
+    // follows it) and brings the tooltips back, which go after a few still
+    // seconds: their timers, and the framework's watch of the pointer they
+    // start, would otherwise wake an idle window twenty times a second.
     struct KeysOnPress : juce::MouseListener
     {
         explicit KeysOnPress (PlumoraAudioProcessorEditor& e) : editor (e) {}
         void mouseDown (const juce::MouseEvent&) override;
+        void mouseMove (const juce::MouseEvent& e) override { editor.pointerMoved (e.getScreenPosition(), false); }
+        void mouseEnter (const juce::MouseEvent& e) override { editor.pointerMoved (e.getScreenPosition(), false); }
+        void mouseExit (const juce::MouseEvent& e) override { editor.pointerMoved (e.getScreenPosition(), false); }
+        void mouseDrag (const juce::MouseEvent& e) override { editor.pointerMoved (e.getScreenPosition(), true); }
+        void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails&) override { editor.pointerMoved (e.getScreenPosition(), true); }
         PlumoraAudioProcessorEditor& editor;
     } keysOnPress { *this };
-    // For the tick's pace: where the pointer was, and how many ticks passed
-    // with nothing moving.
-    juce::Point<float> lastPointer;
+    // A move counts where the pointer went somewhere else (components coming
+    // and going under a still pointer send enter and exit events too).
+    void pointerMoved (juce::Point<int> at, bool always);
+    juce::Point<int> lastPointer;
+    // For the tick's pace: whether the pointer moved since the last tick,
+    // and how many ticks passed with nothing moving.
+    bool pointerMovedSinceTick = false;
     int stillTicks = 0;
     // What the page showed at the last look: the sound's values, the
-    // routing list and the blocks played.
+    // routing list, what else the displays show, and the blocks played.
+    struct ShownState
+    {
+        std::array<const void*, 2> tables {};
+        std::array<bool, 2> importing {};
+        plumora::RenderQuality quality {};
+        std::uint32_t tuningChanges = 0, simpleChanges = 0;
+        plumora::MorphChoices morph;
+        juce::String presetName;
+        std::size_t undoCount = 0;
+        bool canUndo = false, canRedo = false;
+        bool operator== (const ShownState& o) const
+        {
+            return tables == o.tables && importing == o.importing && quality == o.quality && tuningChanges == o.tuningChanges
+                   && simpleChanges == o.simpleChanges && morph == o.morph && presetName == o.presetName && undoCount == o.undoCount
+                   && canUndo == o.canUndo && canRedo == o.canRedo;
+        }
+    };
+    ShownState shownStateNow() const;
+    ShownState lastShown;
     bool soundChangedSinceLastLook();
     std::array<float, plumora::kNumParameters> lastValues {};
     std::vector<plumora::ModRouting> lastRoutings;
@@ -134,13 +175,14 @@ private:
     juce::TextButton modeButton, prevButton { "<" }, nextButton { ">" }, browse { "Browse" }, undo { "Undo" }, redo { "Redo" };
     plumora::WindowSizeMenu sizeMenu;
     plumora::TuningButton tuning { context };
+    plumora::TempoField tempoField;
     plumora::NamedComboBox presetBox;
     // What the menu lists, in its order (the browser's list while narrowed),
     // and whether the browser's list changed since it was filled.
     std::vector<const plumora::PresetDocument*> menuPresets;
     bool menuOutOfDate = false;
     std::unique_ptr<plumora::PresetBrowser> browser;
-    juce::TooltipWindow tooltips { &frame }; // scaled with the frame
+    std::unique_ptr<juce::TooltipWindow> tooltips; // in the frame, scaled with it; while the pointer moves about
     std::unique_ptr<plumora::EditorContent> content;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PlumoraAudioProcessorEditor)

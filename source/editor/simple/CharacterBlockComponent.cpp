@@ -4,6 +4,7 @@
 #include "editor/controls/Accessibility.h"
 #include "editor/look/Palette.h"
 #include "editor/look/PlumoraLookAndFeel.h"
+#include "editor/presets/PresetMessages.h"
 
 #include <cmath>
 
@@ -39,6 +40,7 @@ void CharacterBlockComponent::setUp()
     setTitle (state().map.name);
     setWantsKeyboardFocus (true);
     setMouseClickGrabsKeyboardFocus (false); // the on-screen keyboard keeps the focus
+    showNotice = [this] (const juce::String& title, const juce::String& text) { showWarningOver (*this, title, text); };
     for (const auto& step : state().map.steps)
         glyphs.push_back (characterGlyph (mapKind, step));
 }
@@ -59,8 +61,22 @@ void CharacterBlockComponent::reset()
     repaint();
 }
 
+juce::String CharacterBlockComponent::noFreeSourceText() const
+{
+    return "All four LFOs already move something, so " + state().map.name
+           + " cannot be animated. Stop another animation, or remove a routing from an LFO on the PRO page, and try again.";
+}
+
+// With no source free the button changes nothing, and says why rather than
+// seeming broken.
 void CharacterBlockComponent::toggleAnimation()
 {
+    if (! state().animating() && ! choices.canStartAnimation (blockIndex, context.routings()))
+    {
+        if (showNotice && ! state().mapParameters.empty())
+            showNotice ("No free LFO", noFreeSourceText());
+        return;
+    }
     const EditorContext::Edit edit (context, "Animate " + state().map.name);
     choices.toggleAnimation (blockIndex, context.parameterWriter());
     repaint();
@@ -93,7 +109,11 @@ juce::String CharacterBlockComponent::tooltipAt (juce::Point<int> position) cons
 {
     const auto l = layout();
     if (l.animate.contains (position))
-        return state().animating() ? "Stop animation" : "Animate this dimension with an LFO";
+    {
+        if (state().animating())
+            return "Stop animation";
+        return choices.canStartAnimation (blockIndex, context.routings()) ? "Animate this dimension with an LFO" : noFreeSourceText();
+    }
     if (l.reset.contains (position))
         return "Reset " + state().map.name + " to default";
     for (std::size_t i = 0; i < l.steps.size(); ++i)

@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -32,7 +33,11 @@ public:
     // Applies step i (what a click on its box does) and shows it.
     void setStep (int stepIndex);
     void reset();
+    // Starts or stops the animation; with no source free, changes nothing
+    // and tells the user why (showNotice: a message box over the window
+    // unless replaced).
     void toggleAnimation();
+    std::function<void (const juce::String& title, const juce::String& text)> showNotice;
 
     struct Layout
     {
@@ -56,6 +61,7 @@ public:
 
 private:
     void setUp();
+    juce::String noFreeSourceText() const;
     void paintAnimateButton (juce::Graphics&, juce::Rectangle<float>) const;
     void paintResetButton (juce::Graphics&, juce::Rectangle<float>) const;
 

@@ -19,7 +19,31 @@ juce::Rectangle<float> landmarkArea (juce::Point<float> centre)
     return { centre.x - kLandmarkNameWidth / 2.0f, centre.y - kLandmarkDiameter, kLandmarkNameWidth,
              kLandmarkDiameter + kLandmarkNameHeight + 4.0f };
 }
+
+juce::Rectangle<float> labelArea (juce::Point<float> dot)
+{
+    return { dot.x - kLabelWidth / 2.0f, dot.y + kLabelGap, kLabelWidth, kLabelHeight };
+}
+
+// A landmark under the dot, or under the dot's label, is not drawn: the
+// label would sit on its marker and name.
+bool dotHides (juce::Point<float> dot, juce::Point<float> landmark)
+{
+    return landmark.getDistanceFrom (dot) < kLandmarkHideDistance || landmarkArea (landmark).intersects (labelArea (dot));
+}
 } // namespace
+
+juce::Rectangle<float> SoundMap::dotLabelArea() const { return labelArea (dotPosition()); }
+
+std::vector<SoundMap::ShownLandmark> SoundMap::shownLandmarks() const
+{
+    std::vector<ShownLandmark> shown;
+    const auto dot = dotPosition();
+    for (const auto& mark : landmarks())
+        if (const auto at = soundmap::pixelFor (mark.at, getLocalBounds().toFloat()); ! dotHides (dot, at))
+            shown.push_back ({ mark.name, landmarkArea (at) });
+    return shown;
+}
 
 SoundMap::SoundMap (EditorContext& editorContext) : context (editorContext)
 {
@@ -97,7 +121,7 @@ juce::Rectangle<float> SoundMap::areaAroundDot (juce::Point<float> dot) const
     for (const auto& mark : landmarks())
     {
         const auto at = soundmap::pixelFor (mark.at, bounds);
-        if (at.getDistanceFrom (dot) < kLandmarkHideDistance)
+        if (dotHides (dot, at))
             area = area.getUnion (landmarkArea (at));
     }
     return area;
@@ -217,7 +241,7 @@ void SoundMap::paintLandmarks (juce::Graphics& g, juce::Point<float> dot) const
     for (const auto& mark : landmarks())
     {
         const auto at = soundmap::pixelFor (mark.at, getLocalBounds().toFloat());
-        if (at.getDistanceFrom (dot) < kLandmarkHideDistance)
+        if (dotHides (dot, at))
             continue;
         g.drawEllipse (juce::Rectangle<float> (kLandmarkDiameter, kLandmarkDiameter).withCentre (at), 1.0f);
         g.drawText (mark.name, juce::Rectangle<float> (at.x - kLandmarkNameWidth / 2.0f, at.y + 4.0f, kLandmarkNameWidth, kLandmarkNameHeight),
@@ -257,8 +281,7 @@ void SoundMap::paintDot (juce::Graphics& g, juce::Point<float> dot) const
     }
     g.setColour (palette::text.withAlpha (0.7f));
     g.setFont (palette::font (10.0f));
-    g.drawText (currentLabel, juce::Rectangle<float> (dot.x - kLabelWidth / 2.0f, dot.y + kLabelGap, kLabelWidth, kLabelHeight),
-                juce::Justification::centred, false);
+    g.drawText (currentLabel, labelArea (dot), juce::Justification::centred, false);
 }
 
 bool SoundMap::keyPressed (const juce::KeyPress& key)

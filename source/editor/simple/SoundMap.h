@@ -46,6 +46,15 @@ public:
     bool isDragging() const noexcept { return dragging; }
     // The dot's centre in this component's pixels.
     juce::Point<float> dotPosition() const noexcept;
+    // Where the dot's label is drawn, and the landmarks drawn (their marker
+    // and name) with the dot where it is: none under the dot or its label.
+    juce::Rectangle<float> dotLabelArea() const;
+    struct ShownLandmark
+    {
+        juce::String name;
+        juce::Rectangle<float> area;
+    };
+    std::vector<ShownLandmark> shownLandmarks() const;
 
     juce::String getTooltip() override;
     // Screen readers and the keyboard: brightness and harshness
