@@ -35,19 +35,10 @@ struct Difference
 
 double fundamentalOf (int note) { return 440.0 * std::exp2 ((note - 69) / 12.0); }
 
-std::vector<double> bandLevels (const std::vector<float>& x, double lowestCentre)
-{
-    const auto spectrum = test::amplitudeSpectrum (x);
-    std::vector<double> levels;
-    for (double centre = lowestCentre; centre <= 10000.0; centre *= std::exp2 (1.0 / 3.0))
-        levels.push_back (10.0 * std::log10 (test::bandEnergy (spectrum, kRate, centre * std::exp2 (-1.0 / 6.0), centre * std::exp2 (1.0 / 6.0)) + 1.0e-30));
-    return levels;
-}
-
 Difference largestDifference (const std::vector<float>& normal, const std::vector<float>& high, double lowestCentre)
 {
-    const auto normalBands = bandLevels (normal, lowestCentre);
-    const auto highBands = bandLevels (high, lowestCentre);
+    const auto normalBands = test::thirdOctaveLevels (normal, kRate, lowestCentre);
+    const auto highBands = test::thirdOctaveLevels (high, kRate, lowestCentre);
     Difference largest;
     if (normalBands.empty())
         return largest;

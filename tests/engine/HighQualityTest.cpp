@@ -52,15 +52,6 @@ std::vector<float> play (const Sound& sound, RenderQuality quality)
 
 double fundamentalOf (int note) { return 440.0 * std::exp2 ((note - 69) / 12.0); }
 
-// Each third-octave band from the fundamental up to 10 kHz, in dB.
-std::vector<double> bandLevels (const std::vector<float>& x, double fundamental)
-{
-    const auto spectrum = test::amplitudeSpectrum (x);
-    std::vector<double> levels;
-    for (double centre = fundamental; centre <= 10000.0; centre *= std::exp2 (1.0 / 3.0))
-        levels.push_back (10.0 * std::log10 (test::bandEnergy (spectrum, kRate, centre * std::exp2 (-1.0 / 6.0), centre * std::exp2 (1.0 / 6.0)) + 1.0e-30));
-    return levels;
-}
 } // namespace
 
 // Before: a band-pass at 4 kHz played at E7 was 7 dB louder in High (its
@@ -92,8 +83,8 @@ TEST (HighQuality, RendersTheSameSoundAsNormal)
     {
         const auto normal = play (sound, RenderQuality::Normal);
         const auto high = play (sound, RenderQuality::High);
-        const auto normalBands = bandLevels (normal, fundamentalOf (sound.note));
-        const auto highBands = bandLevels (high, fundamentalOf (sound.note));
+        const auto normalBands = test::thirdOctaveLevels (normal, kRate, fundamentalOf (sound.note));
+        const auto highBands = test::thirdOctaveLevels (high, kRate, fundamentalOf (sound.note));
         ASSERT_FALSE (normalBands.empty());
         // Bands that hold a partial: within 50 dB of the loudest (a band
         // between a high note's harmonics holds only the floor).

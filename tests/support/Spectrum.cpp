@@ -123,4 +123,13 @@ double rms (const float* x, int n)
 
 double decibels (double amplitude) { return 20.0 * std::log10 (std::max (amplitude, 1e-30)); }
 
+std::vector<double> thirdOctaveLevels (const std::vector<float>& x, double sampleRate, double lowestCentre, double highestCentre)
+{
+    const auto spectrum = amplitudeSpectrum (x);
+    std::vector<double> levels;
+    for (double centre = lowestCentre; centre <= highestCentre; centre *= std::exp2 (1.0 / 3.0))
+        levels.push_back (10.0 * std::log10 (bandEnergy (spectrum, sampleRate, centre * std::exp2 (-1.0 / 6.0), centre * std::exp2 (1.0 / 6.0)) + 1.0e-30));
+    return levels;
+}
+
 } // namespace plumora::test

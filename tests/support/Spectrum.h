@@ -26,6 +26,11 @@ double bandEnergy (const std::vector<double>& spectrum, double sampleRate, doubl
 // Amplitude near frequency: the largest bin within +-2 bins of it.
 double amplitudeAt (const std::vector<double>& spectrum, double sampleRate, double frequency);
 
+// Energy of each third-octave band from lowestCentre up to highestCentre
+// (centres a third of an octave apart), in dB.
+std::vector<double> thirdOctaveLevels (const std::vector<float>& x, double sampleRate, double lowestCentre,
+                                       double highestCentre = 10000.0);
+
 double rms (const float* x, int n);
 inline double rms (const std::vector<float>& x) { return rms (x.data(), static_cast<int> (x.size())); }
 
