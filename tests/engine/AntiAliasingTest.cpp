@@ -16,6 +16,7 @@
 #include <complex>
 #include <functional>
 #include <initializer_list>
+#include <string>
 #include <utility>
 
 using namespace plumora;
@@ -28,6 +29,27 @@ test::AliasingSound tableSound (const char* table) { return { table, test::Alias
 const test::AliasingSound kSuperSaw { "SuperSaw", test::AliasingSound::SuperSaw, {}, 0.15f, true };
 const test::AliasingSound kSquareSub { "Square sub", test::AliasingSound::SquareSub, {}, 0.15f, true };
 constexpr int kC3 = 48, kE4 = 64, kE5 = 76;
+
+// A sound held at a note in a quality, and the most it may alias there.
+struct HeldNoteLimit
+{
+    test::AliasingSound sound;
+    int note;
+    RenderQuality quality;
+    double limit;
+};
+
+void expectWithinLimits (std::initializer_list<HeldNoteLimit> cases)
+{
+    for (const auto& c : cases)
+    {
+        std::string what = c.sound.name;
+        if (c.sound.kind == test::AliasingSound::PhaseFm)
+            what += " x" + std::to_string (c.sound.modulatorRatio) + ", depth " + std::to_string (c.sound.fmDepth);
+        EXPECT_LT (test::measureAliasing (c.sound, c.note, c.quality), c.limit)
+            << what << " at " << test::noteName (c.note) << (c.quality == RenderQuality::High ? ", High" : ", Normal");
+    }
+}
 } // namespace
 
 // The square sub holds no partial above the band: clean at every note, in
@@ -46,14 +68,7 @@ TEST (AntiAliasing, TheSquareSubIsCleanAtEveryNote)
 // at E7, the saw table -42 dB.)
 TEST (AntiAliasing, NotesStayCleanUpTheKeyboardInBothQualities)
 {
-    struct Case
-    {
-        test::AliasingSound sound;
-        int note;
-        RenderQuality quality;
-        double limit;
-    };
-    const Case cases[] = {
+    expectWithinLimits ({
         { kSuperSaw, kE6, RenderQuality::Normal, -80.0 },  { kSuperSaw, kE7, RenderQuality::Normal, -80.0 },
         { kSuperSaw, kC8, RenderQuality::Normal, -80.0 },  { kSuperSaw, kC8, RenderQuality::High, -90.0 },
         { tableSound ("factory:saw"), kE7, RenderQuality::Normal, -70.0 },
@@ -63,10 +78,7 @@ TEST (AntiAliasing, NotesStayCleanUpTheKeyboardInBothQualities)
         { tableSound ("factory:vocal"), kE7, RenderQuality::Normal, -70.0 },
         { tableSound ("factory:ppg_digital"), kE7, RenderQuality::Normal, -70.0 },
         { tableSound ("factory:ppg_digital"), kC8, RenderQuality::High, -90.0 },
-    };
-    for (const auto& c : cases)
-        EXPECT_LT (test::measureAliasing (c.sound, c.note, c.quality), c.limit)
-            << c.sound.name << " at " << test::noteName (c.note) << (c.quality == RenderQuality::High ? ", High" : ", Normal");
+    });
 }
 
 // Phase FM spreads every harmonic of the carrier over sidebands far past
@@ -78,23 +90,12 @@ TEST (AntiAliasing, PhaseFmStaysCleanWhereverTheModulationSpreadsIt)
 {
     const auto fm = [] (const char* carrier, float ratio, float depth)
     { return test::AliasingSound { carrier, test::AliasingSound::PhaseFm, carrier, 0.15f, true, nullptr, ratio, depth }; };
-    struct Case
-    {
-        test::AliasingSound sound;
-        int note;
-        RenderQuality quality;
-        double limit;
-    };
-    const Case cases[] = {
+    expectWithinLimits ({
         { fm ("factory:saw", 1.0f, 0.25f), kE4, RenderQuality::Normal, -60.0 },
         { fm ("factory:saw", 1.0f, 0.25f), kE4, RenderQuality::High, -80.0 },
         { fm ("factory:sine", 1.0f, 0.5f), kE7, RenderQuality::Normal, -60.0 },
         { fm ("factory:fm_bell", 3.0f, 0.06f), kE7, RenderQuality::Normal, -60.0 },
-    };
-    for (const auto& c : cases)
-        EXPECT_LT (test::measureAliasing (c.sound, c.note, c.quality), c.limit)
-            << c.sound.name << " x" << c.sound.modulatorRatio << ", depth " << c.sound.fmDepth << " at " << test::noteName (c.note)
-            << (c.quality == RenderQuality::High ? ", High" : ", Normal");
+    });
 }
 
 // Each saturating stage keeps its curve's sound: on a 98 Hz sine, every
