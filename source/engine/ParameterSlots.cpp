@@ -42,6 +42,9 @@ void ParameterSlots::updateTraces (int numSamples, double sampleRate, const Voic
         const auto value = voiceValues != nullptr ? (*voiceValues)[row] : s.blockValue;
         const auto low = s.lowTrace.load (std::memory_order_relaxed);
         const auto high = s.highTrace.load (std::memory_order_relaxed);
+        // A value that holds still between traces that have met it: nothing moves.
+        if (tracesStarted && value == low && value == high)
+            continue;
         s.lowTrace.store (! tracesStarted || value < low ? value : low + (value - low) * follow, std::memory_order_relaxed);
         s.highTrace.store (! tracesStarted || value > high ? value : high + (value - high) * follow, std::memory_order_relaxed);
     }
