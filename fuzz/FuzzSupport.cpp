@@ -128,6 +128,8 @@ ProcessorRig::ProcessorRig (int maximumBlockSize)
     madeName = plugin.getCurrentPresetName();
     madeUiMode = plugin.uiMode();
     madeQuality = plugin.quality();
+    madeKeyboardOctave = plugin.keyboardOctave();
+    madeOwnTempo = plugin.ownTempo();
     parameters.state.addListener (&treeWatcher);
 }
 
@@ -176,6 +178,9 @@ PlumoraAudioProcessor& ProcessorRig::reset()
         plugin.setCurrentPresetName (madeName);
     plugin.setUiMode (madeUiMode);
     plugin.setQuality (madeQuality);
+    // Instance settings a state without them leaves as they are.
+    plugin.setKeyboardOctave (madeKeyboardOctave);
+    plugin.setOwnTempo (madeOwnTempo);
     // A preset or state may have set a tuning (or kept one that did not
     // read); every processor starts in 12-TET with none kept.
     plugin.tuning().reset();

@@ -94,9 +94,10 @@ public:
 
     // Back to the processor as it was made: its parameters, the startup
     // preset's routings, tables and MPE flag, its preset name and program,
-    // the editor mode, a parameter tree of its own where a restored state
-    // brought another, the on-screen keyboard, and silence with every
-    // sounding and remembering part of the engine cleared. Puts back only
+    // the editor mode, the keys' octave and own tempo, a parameter tree of
+    // its own where a restored state brought another, the on-screen
+    // keyboard, and silence with every sounding and remembering part of the
+    // engine cleared. Puts back only
     // what differs, so an input that changed little is reset quickly.
     PlumoraAudioProcessor& reset();
     PlumoraAudioProcessor& processor() noexcept { return plugin; }
@@ -120,6 +121,8 @@ private:
     int madeProgram = 0;
     int madeUiMode = 0;
     RenderQuality madeQuality = RenderQuality::Normal;
+    int madeKeyboardOctave = 0;
+    double madeOwnTempo = 0.0;
     TreeWatcher treeWatcher;
 };
 
