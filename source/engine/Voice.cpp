@@ -121,10 +121,11 @@ void Voice::prepareAudioRate (double voiceRate) noexcept
     string2.prepare (outputRate);
     for (auto& upsampler : stringUpsamplers)
         upsampler.reset();
-    // The cutoff's ceiling is the output's, so High does not open a filter
-    // further than Normal could.
-    filterLeft.prepare (sampleRate, outputRate);
-    filterRight.prepare (sampleRate, outputRate);
+    filterLeft.prepare (outputRate, outputRate);
+    filterRight.prepare (outputRate, outputRate);
+    filterDecimator.reset();
+    for (auto& upsampler : filterUpsamplers)
+        upsampler.reset();
     // The bloom's DC blocker runs inside the doubled-rate stages.
     bloomSaturator.prepare (2.0 * sampleRate);
     dcLeft.prepare (sampleRate);
@@ -170,6 +171,10 @@ void Voice::start (int note, TunedKey key, float velocity, int channel, std::uin
     distortionRegion.reset();
     outputDecimator.reset();
     distortionRegionOn = false;
+    filterDecimator.reset();
+    for (auto& upsampler : filterUpsamplers)
+        upsampler.reset();
+    filterRegionOn = false;
     fmFeedbackHistory = {};
     fmPair.reset();
     startOscillatorPair (slot1, slot2, randomState);

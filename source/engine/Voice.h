@@ -154,6 +154,16 @@ private:
     bool distortionRegionOn = false;
     // High quality: back from twice the output rate.
     StereoHalfbandDecimator<5> outputDecimator;
+    // The filter runs at the output rate in either quality, so High shapes
+    // the sound as Normal does: at twice the rate its response would follow
+    // the analog prototype further up, where the output-rate filter's falls
+    // toward Nyquist (a 24 dB low-pass up to 3 dB brighter at 8 kHz). In
+    // High it sits between a half-band decimator and interpolators; once
+    // on in a note they stay on, as the distortion's region does.
+    void runFilter (int numSamples) noexcept;
+    StereoHalfbandDecimator<5> filterDecimator;
+    std::array<HalfbandInterpolator<5>, 2> filterUpsamplers;
+    bool filterRegionOn = false;
 
     std::vector<float> oscLeft, oscRight, mixLeft, mixRight, voiceLeft, voiceRight;
 };

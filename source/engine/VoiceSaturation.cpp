@@ -64,7 +64,7 @@ PLUMORA_FMA_CLONES PLUMORA_FLATTEN void Voice::runSaturation (int numSamples, co
             shapingRegion.shaper.blend (lanes, steps, driveCurve, driveShare);
     });
 
-    MultimodeFilter::processPair (filterLeft, filterRight, mixLeft.data(), mixRight.data(), numSamples);
+    runFilter (numSamples);
 
     distortion.settings = { value (p, ParamID::dist_drive), value (p, ParamID::dist_mix), value (p, ParamID::dist_bypass) > 0.5f };
     distortionRegionOn = distortionRegionOn || distortion.isActive();
@@ -85,6 +85,26 @@ PLUMORA_FMA_CLONES PLUMORA_FLATTEN void Voice::runSaturation (int numSamples, co
                 shaper.blend (lanes, steps, curve, share);
         });
     }
+}
+
+void Voice::runFilter (int numSamples) noexcept
+{
+    if (rateFactor == 1)
+    {
+        MultimodeFilter::processPair (filterLeft, filterRight, mixLeft.data(), mixRight.data(), numSamples);
+        return;
+    }
+    filterRegionOn = filterRegionOn || ! filterLeft.settings.bypass;
+    if (! filterRegionOn)
+        return;
+    // The slots are done with their scratch buffers by now.
+    const int slow = numSamples / rateFactor;
+    float* slowLeft = oscLeft.data();
+    float* slowRight = oscRight.data();
+    filterDecimator.process (mixLeft.data(), mixRight.data(), slowLeft, slowRight, slow);
+    MultimodeFilter::processPair (filterLeft, filterRight, slowLeft, slowRight, slow);
+    filterUpsamplers[0].process (slowLeft, mixLeft.data(), slow);
+    filterUpsamplers[1].process (slowRight, mixRight.data(), slow);
 }
 
 } // namespace plumora
