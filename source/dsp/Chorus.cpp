@@ -3,6 +3,7 @@
 #include "FastMath.h"
 
 #include "DspGuards.h"
+#include "VectorClones.h"
 #include "WavetableReader.h"
 
 #include <algorithm>
@@ -29,6 +30,16 @@ constexpr float kEnsembleRightGains[3] = { 0.3f, 0.5f, 0.7f };
 inline float clampDelay (float samples) noexcept { return std::clamp (samples, kShortestDelay, kLongestDelay); }
 
 inline double wrapUnit (double phase) noexcept { return phase >= 1.0 ? phase - 1.0 : phase; }
+
+constexpr int kClassicSlice = 64;
+
+// A Classic tap's delays from its phases, in place. No fused multiply-adds
+// in either copy, so both give the per-sample loop's values exactly.
+PLUMORA_VECTOR_CLONES void classicDelays (float* phasesToDelays, int count, float swing, float centre) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        phasesToDelays[i] = clampDelay (sinCycles (phasesToDelays[i]) * swing + centre);
+}
 } // namespace
 
 void Chorus::prepare (double newSampleRate)
@@ -112,7 +123,42 @@ void Chorus::process (float* left, float* right, int numSamples) noexcept
     float* const lineL = lineLeft.data();
     float* const lineR = lineRight.data();
 
-    for (int i = 0; i < numSamples; ++i)
+    // Classic alone (no fade under way): the taps' delays come first, a
+    // slice at a time, in a loop the compiler vectorises; the same values,
+    // in the same order, as the per-sample loop below makes them.
+    const bool classicOnly = blend == 0.0f && blendRemaining == 0;
+    if (classicOnly)
+    {
+        for (int start = 0; start < numSamples; start += kClassicSlice)
+        {
+            const int count = std::min (kClassicSlice, numSamples - start);
+            alignas (16) float taps[4][kClassicSlice];
+            for (int k = 0; k < 4; ++k)
+            {
+                for (int i = 0; i < count; ++i)
+                {
+                    taps[k][i] = static_cast<float> (classicPhases[k]);
+                    classicPhases[k] = wrapUnit (classicPhases[k] + phaseStep);
+                }
+                classicDelays (taps[k], count, classicSwing, classicCentre);
+            }
+            for (int i = 0; i < count; ++i)
+            {
+                const int s = start + i;
+                const float inL = left[s], inR = right[s];
+                lineL[writeIndex] = inL;
+                lineR[writeIndex] = inR;
+                const float classicGain = 0.5f * (1.0f - blend);
+                const float wetL = (read (lineL, taps[0][i]) + read (lineL, taps[1][i])) * classicGain;
+                const float wetR = (read (lineR, taps[2][i]) + read (lineR, taps[3][i])) * classicGain;
+                left[s] = (1.0f - mix) * inL + mix * wetL;
+                right[s] = (1.0f - mix) * inR + mix * wetR;
+                writeIndex = (writeIndex + 1) & kLineMask;
+            }
+        }
+    }
+
+    for (int i = 0; i < (classicOnly ? 0 : numSamples); ++i)
     {
         const float inL = left[i], inR = right[i];
         lineL[writeIndex] = inL;
