@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds and runs the benchmarks (Release), then the preset browser over
+# Builds and runs the benchmarks (Release), then each stage's own cost
+# over a bare sound for 32 voices (about a minute), then the preset browser over
 # 2,000 preset files (about 30 s), then the aliasing table (about 10 s),
 # then the open editor's idle cost on a virtual X display (about 25 s),
 # then the shipped standalone app's idle cost on both pages (about 30 s),
@@ -9,8 +10,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 
 "$root/scripts/install-packages.sh"
 build="$("$root/scripts/configure.sh" | tail -n 1)"
-cmake --build "$build" --target plumora_bench plumora_browser_bench plumora_aliasing_bench plumora_bank_aliasing_bench plumora_bank_high_bench plumora_editor_bench plumora-render Plumora_Standalone -j "$(nproc)"
+cmake --build "$build" --target plumora_bench plumora_stage_bench plumora_browser_bench plumora_aliasing_bench plumora_bank_aliasing_bench plumora_bank_high_bench plumora_editor_bench plumora-render Plumora_Standalone -j "$(nproc)"
 "$build/bench/plumora_bench" "$@"
+"$build/bench/plumora_stage_bench"
 "$build/bench/plumora_browser_bench"
 "$build/bench/plumora_aliasing_bench"
 "$build/bench/plumora_bank_aliasing_bench" 2> /dev/null

@@ -135,7 +135,17 @@ void restruckChords (benchmark::State& state)
     state.counters["percent_of_one_core"] = 100.0 * cpuSeconds / (kSeconds * static_cast<double> (state.iterations()));
 }
 
+// The worst case's voices held at a sustain of 0: once their envelopes
+// have decayed (0.05 s) they are silent and should cost nothing.
+void worstCaseDecayed (plumora::SynthEngine& engine)
+{
+    worstCase (engine);
+    engine.setParameter (plumora::ParamID::amp_decay, 0.05f);
+    engine.setParameter (plumora::ParamID::amp_sustain, 0.0f);
+}
+
 void idleAllEffects (benchmark::State& state) { renderTenSeconds (state, allEffects, 0); }
+void thirtyTwoVoicesHeldSilent (benchmark::State& state) { renderTenSeconds (state, worstCaseDecayed, 32); }
 void oneVoiceDefault (benchmark::State& state) { renderTenSeconds (state, defaultSound, 1); }
 void eightVoicesSixWideUnison (benchmark::State& state) { renderTenSeconds (state, eightWideVoices, 8); }
 void worstCaseThirtyTwoVoices (benchmark::State& state) { renderTenSeconds (state, worstCase, 32); }
@@ -146,6 +156,7 @@ void eightPlainVoices (benchmark::State& state) { renderTenSeconds (state, defau
 
 // Arguments: host buffer size, quality (0 Normal, 1 High).
 BENCHMARK (idleAllEffects)->Unit (benchmark::kMillisecond)->ArgNames ({ "host_buffer", "high_quality" })->Args ({ 64, 0 })->Args ({ 512, 0 })->Args ({ 4096, 0 });
+BENCHMARK (thirtyTwoVoicesHeldSilent)->Unit (benchmark::kMillisecond)->ArgNames ({ "host_buffer", "high_quality" })->Args ({ 512, 0 });
 BENCHMARK (oneVoiceDefault)->Unit (benchmark::kMillisecond)->ArgNames ({ "host_buffer", "high_quality" })->Args ({ 512, 0 })->Args ({ 512, 1 });
 BENCHMARK (eightVoicesSixWideUnison)->Unit (benchmark::kMillisecond)->ArgNames ({ "host_buffer", "high_quality" })->Args ({ 512, 0 });
 BENCHMARK (eightPlainVoices)->Unit (benchmark::kMillisecond)->ArgNames ({ "host_buffer", "high_quality" })->Args ({ 512, 0 })->Args ({ 512, 1 });

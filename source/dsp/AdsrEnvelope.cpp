@@ -25,10 +25,15 @@ void AdsrEnvelope::prepare (double newSampleRate) noexcept
 
 void AdsrEnvelope::setParameters (float attackSeconds, float decaySeconds, float sustainLevel, float releaseSeconds) noexcept
 {
-    attack = atLeastMinimumTime (attackSeconds);
-    decay = atLeastMinimumTime (decaySeconds);
+    const float newAttack = atLeastMinimumTime (attackSeconds), newDecay = atLeastMinimumTime (decaySeconds);
+    const float newRelease = atLeastMinimumTime (releaseSeconds);
     sustain = sustainLevel >= 0.0f ? std::min (sustainLevel, 1.0f) : 0.0f;
-    release = atLeastMinimumTime (releaseSeconds);
+    // Set every block by every voice: the exponentials only when a time moves.
+    if (newAttack == attack && newDecay == decay && newRelease == release)
+        return;
+    attack = newAttack;
+    decay = newDecay;
+    release = newRelease;
     updateCoefficients();
 }
 

@@ -29,6 +29,9 @@ public:
     float getValue() const noexcept { return static_cast<float> (level); }
     Stage getStage() const noexcept { return stage; }
     bool isIdle() const noexcept { return stage == Idle; }
+    // Held at a sustain of 0 (as last set): every value it gives is 0 until
+    // the sustain rises or the note is released.
+    bool isHeldSilent() const noexcept { return stage == Sustain && sustain <= 0.0f; }
 
 private:
     void updateCoefficients() noexcept;

@@ -3,6 +3,7 @@
 #include "FastMath.h"
 
 #include "DspGuards.h"
+#include "VectorClones.h"
 #include "WavetableReader.h"
 
 #include <algorithm>
@@ -29,6 +30,46 @@ constexpr float kEnsembleRightGains[3] = { 0.3f, 0.5f, 0.7f };
 inline float clampDelay (float samples) noexcept { return std::clamp (samples, kShortestDelay, kLongestDelay); }
 
 inline double wrapUnit (double phase) noexcept { return phase >= 1.0 ? phase - 1.0 : phase; }
+
+constexpr int kClassicSlice = 64;
+
+// catmullRom over arrays, in a loop the compiler vectorises (no fused
+// multiply-adds in either copy, so each value is the scalar call's).
+PLUMORA_VECTOR_CLONES void interpolateTaps (const float* __restrict newest, const float* __restrict second,
+                                            const float* __restrict third, const float* __restrict oldest,
+                                            const float* __restrict fractions, float* __restrict out, int count) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        out[i] = catmullRom (newest[i], second[i], third[i], oldest[i], fractions[i]);
+}
+
+// A Classic tap's delays from its phases, in place. No fused multiply-adds
+// in either copy, so both give the per-sample loop's values exactly.
+PLUMORA_VECTOR_CLONES void classicDelays (float* phasesToDelays, int count, float swing, float centre) noexcept
+{
+    for (int i = 0; i < count; ++i)
+        phasesToDelays[i] = clampDelay (sinCycles (phasesToDelays[i]) * swing + centre);
+}
+// Cubic reads of one line at a slice's delays (in place), sample i's read
+// as Chorus::read makes it with the write index at first + i: the taps
+// gathered first, then interpolated in a loop the compiler vectorises.
+void readTaps (const float* line, int first, float* delaysToReads, int count) noexcept
+{
+    alignas (16) float newest[kClassicSlice], second[kClassicSlice], third[kClassicSlice], oldest[kClassicSlice],
+        fractions[kClassicSlice];
+    for (int i = 0; i < count; ++i)
+    {
+        const float delay = delaysToReads[i];
+        const int whole = static_cast<int> (delay);
+        fractions[i] = delay - static_cast<float> (whole);
+        const auto newer = static_cast<unsigned> (first + i - whole + 1 + Chorus::kLineLength);
+        newest[i] = line[newer & kLineMask];
+        second[i] = line[(newer - 1u) & kLineMask];
+        third[i] = line[(newer - 2u) & kLineMask];
+        oldest[i] = line[(newer - 3u) & kLineMask];
+    }
+    interpolateTaps (newest, second, third, oldest, fractions, delaysToReads, count);
+}
 } // namespace
 
 void Chorus::prepare (double newSampleRate)
@@ -112,7 +153,50 @@ void Chorus::process (float* left, float* right, int numSamples) noexcept
     float* const lineL = lineLeft.data();
     float* const lineR = lineRight.data();
 
-    for (int i = 0; i < numSamples; ++i)
+    // Classic alone (no fade under way): the taps' delays come first, a
+    // slice at a time, in a loop the compiler vectorises; the same values,
+    // in the same order, as the per-sample loop below makes them.
+    const bool classicOnly = blend == 0.0f && blendRemaining == 0
+                             && classicCentre + classicSwing + static_cast<float> (kClassicSlice + 4) < kLongestDelay;
+    if (classicOnly)
+    {
+        for (int start = 0; start < numSamples; start += kClassicSlice)
+        {
+            const int count = std::min (kClassicSlice, numSamples - start);
+            alignas (16) float taps[4][kClassicSlice];
+            for (int k = 0; k < 4; ++k)
+            {
+                for (int i = 0; i < count; ++i)
+                {
+                    taps[k][i] = static_cast<float> (classicPhases[k]);
+                    classicPhases[k] = wrapUnit (classicPhases[k] + phaseStep);
+                }
+                classicDelays (taps[k], count, classicSwing, classicCentre);
+            }
+            // The slice goes into the lines first: a tap reads at least two
+            // samples back and less than a line minus a slice, so it finds
+            // what it found when each sample was written just before its read.
+            for (int i = 0; i < count; ++i)
+            {
+                lineL[(writeIndex + i) & kLineMask] = left[start + i];
+                lineR[(writeIndex + i) & kLineMask] = right[start + i];
+            }
+            for (int k = 0; k < 4; ++k)
+                readTaps (k < 2 ? lineL : lineR, writeIndex, taps[k], count);
+            const float classicGain = 0.5f * (1.0f - blend);
+            for (int i = 0; i < count; ++i)
+            {
+                const int s = start + i;
+                const float wetL = (taps[0][i] + taps[1][i]) * classicGain;
+                const float wetR = (taps[2][i] + taps[3][i]) * classicGain;
+                left[s] = (1.0f - mix) * left[s] + mix * wetL;
+                right[s] = (1.0f - mix) * right[s] + mix * wetR;
+            }
+            writeIndex = (writeIndex + count) & kLineMask;
+        }
+    }
+
+    for (int i = 0; i < (classicOnly ? 0 : numSamples); ++i)
     {
         const float inL = left[i], inR = right[i];
         lineL[writeIndex] = inL;

@@ -67,6 +67,7 @@ BiquadCoefficients makePeak (float gainDb, double w0) noexcept
 void ThreeBandEq::prepare (double newSampleRate) noexcept
 {
     sampleRate = acceptSampleRate (newSampleRate, sampleRate);
+    madeFor = {};
     updateCoefficients();
 }
 
@@ -78,9 +79,15 @@ void ThreeBandEq::reset() noexcept
 
 void ThreeBandEq::updateCoefficients() noexcept
 {
-    lowShelf = makeLowShelf (settings.lowGain, bandAngle (lowShelfFrequency, sampleRate));
-    peak = makePeak (settings.midGain, bandAngle (midFrequency, sampleRate));
-    highShelf = makeHighShelf (settings.highGain, bandAngle (highShelfFrequency, sampleRate));
+    // A band whose gain holds keeps its coefficients: the cosines and
+    // powers would cost more than the idle engine's whole block.
+    if (! madeFor.valid || settings.lowGain != madeFor.lowGain)
+        lowShelf = makeLowShelf (settings.lowGain, bandAngle (lowShelfFrequency, sampleRate));
+    if (! madeFor.valid || settings.midGain != madeFor.midGain)
+        peak = makePeak (settings.midGain, bandAngle (midFrequency, sampleRate));
+    if (! madeFor.valid || settings.highGain != madeFor.highGain)
+        highShelf = makeHighShelf (settings.highGain, bandAngle (highShelfFrequency, sampleRate));
+    madeFor = { settings.lowGain, settings.midGain, settings.highGain, true };
 }
 
 void ThreeBandEq::process (float* left, float* right, int numSamples) noexcept

@@ -30,7 +30,15 @@ public:
     void process (float* left, float* right, int numSamples) noexcept;
 
 private:
+    // The gains the coefficients were made for (none yet when not valid).
+    struct MadeFor
+    {
+        float lowGain = 0.0f, midGain = 0.0f, highGain = 0.0f;
+        bool valid = false;
+    };
+
     double sampleRate = 44100.0;
+    MadeFor madeFor;
     BiquadCoefficients lowShelf, peak, highShelf;
     BiquadState lowShelfStates[2], peakStates[2], highShelfStates[2];
 };

@@ -27,6 +27,14 @@ float protect (float x) noexcept
     const float span = kCeiling - kKnee;
     return std::copysign (kKnee + span * std::tanh ((std::abs (x) - kKnee) / span), x);
 }
+// One pass the compiler vectorises; -0 counts as zero.
+bool isAllZero (const float* left, const float* right, int numSamples) noexcept
+{
+    bool any = false;
+    for (int s = 0; s < numSamples; ++s)
+        any |= (left[s] != 0.0f) | (right[s] != 0.0f);
+    return ! any;
+}
 } // namespace
 
 void OutputGain::prepare (double sampleRate) noexcept
@@ -40,6 +48,14 @@ void OutputGain::process (float* left, float* right, int numSamples, int soundin
 {
     const float target = 1.0f / std::sqrt (static_cast<float> (std::max (soundingVoices, 1)));
     volume.begin (masterVolume * kHeadroom, numSamples);
+
+    // Silence through a settled gain and a steady volume stays as it is (a
+    // zero times a finite, non-negative level keeps its sign), so the
+    // per-sample loop would change nothing.
+    const bool settled = gain + (target - gain) * coefficient == gain && volume.isSteady() && volume.target() >= 0.0f
+                         && std::isfinite (volume.target() * gain);
+    if (settled && isAllZero (left, right, numSamples))
+        return;
 
     for (int s = 0; s < numSamples; ++s)
     {

@@ -29,13 +29,26 @@ void ParameterSlots::setTarget (ParamID id, float value) noexcept
 
 void ParameterSlots::beginBlock() noexcept
 {
+    bool moved = false;
     for (auto& s : slots)
-        s.blockValue = s.target.load (std::memory_order_relaxed);
+    {
+        const float value = s.target.load (std::memory_order_relaxed);
+        moved |= ! (value == s.blockValue);
+        s.blockValue = value;
+    }
+    valuesMoved = valuesMoved || moved;
 }
 
 void ParameterSlots::updateTraces (int numSamples, double sampleRate, const VoiceParameters* voiceValues) noexcept
 {
+    // The block values held still and every trace had met them: the pass
+    // below would move nothing (the idle engine's case).
+    const bool blockValuesTraced = voiceValues == nullptr;
+    if (tracesStarted && blockValuesTraced && tracesAtRest && ! valuesMoved)
+        return;
+
     const auto follow = static_cast<float> (1.0 - std::exp (-numSamples / (sampleRate * kTraceTimeConstantSeconds)));
+    bool atRest = true;
     for (std::size_t row = 0; row < slots.size(); ++row)
     {
         auto& s = slots[row];
@@ -45,10 +58,15 @@ void ParameterSlots::updateTraces (int numSamples, double sampleRate, const Voic
         // A value that holds still between traces that have met it: nothing moves.
         if (tracesStarted && value == low && value == high)
             continue;
+        atRest = false;
         s.lowTrace.store (! tracesStarted || value < low ? value : low + (value - low) * follow, std::memory_order_relaxed);
         s.highTrace.store (! tracesStarted || value > high ? value : high + (value - high) * follow, std::memory_order_relaxed);
     }
     tracesStarted = true;
+    // At rest only as far as the block values go: a voice's own values are
+    // not watched for changes.
+    tracesAtRest = atRest && blockValuesTraced;
+    valuesMoved = false;
 }
 
 ParameterSlots::Range ParameterSlots::traceRange (ParamID id) const noexcept

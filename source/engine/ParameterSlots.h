@@ -33,7 +33,12 @@ public:
     float target (ParamID id) const noexcept { return slot (id).target.load (std::memory_order_relaxed); }
 
     float blockValue (ParamID id) const noexcept { return slot (id).blockValue; }
-    void setBlockValue (ParamID id, float value) noexcept { slot (id).blockValue = value; }
+    void setBlockValue (ParamID id, float value) noexcept
+    {
+        auto& s = slot (id);
+        valuesMoved = valuesMoved || ! (value == s.blockValue);
+        s.blockValue = value;
+    }
 
     // Start of a block: every block value becomes its target.
     void beginBlock() noexcept;
@@ -56,6 +61,10 @@ private:
 
     std::array<ParameterSlot, kNumParameters> slots;
     bool tracesStarted = false;
+    // Whether a block value has changed since the last traces, and whether
+    // those traces left every row's traces on its value: then nothing moves.
+    bool valuesMoved = true;
+    bool tracesAtRest = false;
 };
 
 } // namespace plumora

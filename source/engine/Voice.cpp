@@ -398,6 +398,14 @@ void Voice::renderAtVoiceRate (float* left, float* right, int numSamples, const 
     const double bloomRatio = bloomSamples > 0.0 ? static_cast<double> (samplesSinceStart) / bloomSamples : 1.0;
     bloom = bloomRatio < 1.0 ? static_cast<float> (bloomRatio) : 1.0f;
 
+    // A held note whose envelope has settled at a sustain of 0 adds nothing:
+    // its sources and stages wait where they are until the sustain rises.
+    if (amplitudeEnvelope.isHeldSilent())
+    {
+        currentState = Sustain;
+        return;
+    }
+
     std::fill_n (mixLeft.begin(), numSamples, 0.0f);
     std::fill_n (mixRight.begin(), numSamples, 0.0f);
 

@@ -97,6 +97,13 @@ TEST (ThreeBandEq, GainChangesTakeEffectAtUpdateCoefficients)
     EXPECT_NEAR (eqGainDb (eq, 1000.0, 48000.0), 0.0, 0.01);
     eq.updateCoefficients();
     EXPECT_NEAR (eqGainDb (eq, 1000.0, 48000.0), 12.0, 0.05);
+
+    // Gains that hold keep their bands where they are at a new rate too.
+    eq.prepare (96000.0);
+    EXPECT_NEAR (eqGainDb (eq, 1000.0, 96000.0), 12.0, 0.05);
+    eq.settings.midGain = -6.0f;
+    eq.updateCoefficients();
+    EXPECT_NEAR (eqGainDb (eq, 1000.0, 96000.0), -6.0, 0.05);
 }
 
 TEST (ThreeBandEq, BypassLeavesBothChannelsBitForBit)

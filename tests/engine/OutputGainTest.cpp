@@ -77,3 +77,28 @@ TEST (OutputGain, RunawayLevelsBendUnderTheCeilingAndNonFiniteSamplesAreSilenced
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE (bad[i] == 0.0f && badRight[i] == 0.0f) << i;
 }
+
+// Silence passes untouched, and the gain goes on gliding through it: sound
+// after a silent stretch takes up the gain where the glide has got to, as
+// if the silence had been sound, in blocks of any length.
+TEST (OutputGain, GainGlidesOnThroughSilence)
+{
+    for (const int block : { 1, 64, 2400 })
+    {
+        OutputGain quiet, loud;
+        quiet.prepare (48000.0);
+        loud.prepare (48000.0);
+        runOnes (quiet, 64, 1, 1.0f);
+        runOnes (loud, 64, 1, 1.0f);
+        std::vector<float> zeros (static_cast<std::size_t> (block), 0.0f), zerosRight (zeros);
+        for (int done = 0; done < 2400; done += block)
+        {
+            quiet.process (zeros.data(), zerosRight.data(), block, 8, 1.0f);
+            runOnes (loud, block, 8, 1.0f);
+            for (std::size_t i = 0; i < zeros.size(); ++i)
+                ASSERT_TRUE (zeros[i] == 0.0f && zerosRight[i] == 0.0f);
+        }
+        EXPECT_EQ (quiet.current(), loud.current()) << block;
+        EXPECT_LT (quiet.current(), 0.5f) << block;
+    }
+}

@@ -429,6 +429,30 @@ TEST_F (EngineFixture, TracesStartAtTheValueRiseAtOnceAndFallInAQuarterSecond)
     EXPECT_NEAR (range.high, 500.0f + 500.0f * std::exp (-1.0f), 1.0f);
 }
 
+// Traces that have long met a still value (nothing moves on an idle
+// engine) follow it at once when it moves again, and after a note, whose
+// voice they followed, they come back to the block values.
+TEST_F (EngineFixture, TracesAtRestFollowTheNextMoveAtOnce)
+{
+    engine.setParameter (ParamID::filt_cutoff, 1000.0f);
+    render (500);
+    engine.setParameter (ParamID::filt_cutoff, 1500.0f);
+    render();
+    EXPECT_EQ (engine.modulationRange (ParamID::filt_cutoff).high, 1500.0f);
+    EXPECT_LT (engine.modulationRange (ParamID::filt_cutoff).low, 1500.0f);
+
+    engine.setParameter (ParamID::amp_release, 0.01f);
+    engine.setParameter (ParamID::filt_env_amount, 0.0f);
+    engine.modMatrix().addRouting (ModSourceID::velocity, index (ParamID::filt_cutoff), 0.5f, ModScope::per_voice, false);
+    engine.noteOn (1, 60, 1.0f);
+    render (50);
+    EXPECT_GT (engine.modulationRange (ParamID::filt_cutoff).high, 1500.0f); // the voice's own cutoff
+    engine.noteOff (1, 60);
+    render (500);
+    EXPECT_NEAR (engine.modulationRange (ParamID::filt_cutoff).low, 1500.0f, 0.05f); // within a few float steps
+    EXPECT_NEAR (engine.modulationRange (ParamID::filt_cutoff).high, 1500.0f, 0.05f);
+}
+
 // A square LFO switching a gain or a mix by its whole range: the level moves
 // in a ramp, never in a step a listener hears as a click.
 class GatedGain : public testing::TestWithParam<ParamID> {};

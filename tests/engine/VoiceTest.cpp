@@ -208,3 +208,36 @@ TEST_F (VoiceFixture, KilledVoicesStopAtOnceAndReleasedOnesEndIdle)
     engine.noteOn (1, 64, 1.0f); // mono: one voice only
     EXPECT_EQ (engine.voicePool().activeCount(), 1);
 }
+
+// A held note whose envelope has decayed to a sustain of 0 is silent and
+// waits; raising the sustain while the key is still down brings it back at
+// the new level and the note's pitch, in any block size.
+TEST_F (VoiceFixture, NoteHeldAtZeroSustainWaitsSilentlyAndReturnsWhenTheSustainRises)
+{
+    for (const int block : { 64, 480, 4096 })
+    {
+        VoiceRig rig;
+        rig.set (ParamID::amp_decay, 0.05f);
+        rig.set (ParamID::amp_sustain, 0.0f);
+        rig.engine.noteOn (1, 57, 1.0f);
+        const auto decayed = test::renderLeft (rig.engine, 1.0, kRate, block);
+        EXPECT_GT (test::rms (decayed.data(), 2400), 0.05) << block;
+        EXPECT_EQ (test::rms (decayed.data() + 24000, 24000), 0.0) << block;
+        EXPECT_EQ (rig.voice (0).state(), Voice::Sustain) << block;
+
+        rig.set (ParamID::amp_sustain, 0.5f);
+        const auto back = test::renderLeft (rig.engine, 0.5, kRate, block);
+        const std::vector<float> settled (back.begin() + 4800, back.end());
+        EXPECT_NEAR (pitchOf (settled), 220.0, 1.0) << block;
+
+        // As loud as the same note sustained at 0.5 all along.
+        VoiceRig held;
+        held.set (ParamID::amp_decay, 0.05f);
+        held.set (ParamID::amp_sustain, 0.5f);
+        held.engine.noteOn (1, 57, 1.0f);
+        const auto reference = test::renderLeft (held.engine, 1.5, kRate, block);
+        const double expected = test::rms (reference.data() + 4800 * 11, 4800 * 4);
+        EXPECT_GT (expected, 0.05);
+        EXPECT_NEAR (test::rms (settled), expected, 0.1 * expected) << block;
+    }
+}
