@@ -1,4 +1,15 @@
-# JUCE's module juce_gui_basics with a mend for JUCE 7.0.5's Linux windows:
+# JUCE's module juce_gui_basics with two mends, each a fault of JUCE 7.0.5
+# that the editor's windows showed on Linux:
+#
+# A window whose system focus comes back gives the keyboard focus back to the
+# component that had it when the focus went. Under a window manager a click
+# first moves the system's focus away (to the frame, or to the host's window
+# holding a plug-in's) and the window takes it back (JUCE does on every
+# press): a component the click gave the keys to in between (the on-screen
+# keyboard after a click on a knob, a value's text field after a
+# double-click) then lost them again to the control Tab had left them on,
+# and typing went there. A component of the window that holds the focus when
+# the system's focus arrives keeps it.
 #
 # Each window's peer runs a timer at the display's refresh rate (100 Hz when
 # the display gives none) for as long as the window exists. It calls the
@@ -11,8 +22,8 @@
 # still painted at the next refresh.
 #
 # The module is compiled from a copy of its one source file in the build
-# folder, which includes every file from JUCE's module but the two mended
-# ones. A JUCE whose files differ stops the configure step (plumora_mend).
+# folder, which includes every file from JUCE's module but the mended ones.
+# A JUCE whose files differ stops the configure step (plumora_mend).
 
 function(plumora_mend_juce_gui_basics)
     get_target_property(sources juce_gui_basics INTERFACE_SOURCES)
@@ -26,6 +37,7 @@ function(plumora_mend_juce_gui_basics)
     set(copy "${CMAKE_BINARY_DIR}/juce-mended/juce_gui_basics")
     set(windowing "native/juce_linux_Windowing.cpp")
     set(attachment "windows/juce_VBlankAttachement.cpp")
+    set(peer "windows/juce_ComponentPeer.cpp")
 
     # --- the window's peer ---------------------------------------------------
     file(READ "${module}/${windowing}" text)
@@ -104,9 +116,29 @@ function(plumora_mend_juce_gui_basics)
     configure_file("${copy}/${attachment}.new" "${copy}/${attachment}" COPYONLY)
     file(REMOVE "${copy}/${attachment}.new")
 
+    # --- the focus coming back to a window --------------------------------------
+    file(READ "${module}/${peer}" text)
+    set(focusGainOriginal [=[
+void ComponentPeer::handleFocusGain()
+{
+]=])
+    set(focusGainMended [=[
+void ComponentPeer::handleFocusGain()
+{
+    // Plumora: a component that took the keys while the system's focus was
+    // on its way back (a click) keeps them.
+    if (component.hasKeyboardFocus (true))
+        return;
+
+]=])
+    plumora_mend(text "${module}/${peer}" focusGainOriginal focusGainMended)
+    file(WRITE "${copy}/${peer}.new" "${text}")
+    configure_file("${copy}/${peer}.new" "${copy}/${peer}" COPYONLY)
+    file(REMOVE "${copy}/${peer}.new")
+
     # --- the module's source: JUCE's files by their module path, the mended
     # ones from the copy ---------------------------------------------------------
-    set(mended "${windowing}" "${attachment}")
+    set(mended "${windowing}" "${attachment}" "${peer}")
     file(READ "${original}" text)
     string(REGEX MATCHALL "#include \"[^\"]+\"" includes "${text}")
     list(REMOVE_DUPLICATES includes)
