@@ -351,6 +351,7 @@ void PlumoraAudioProcessorEditor::timerCallback()
 {
     const int ticks = ++editorTicks;
     tuning.refresh();
+    presetBox.setEdited (context.history().soundEdited());
     if (plugin.keyboardOctave() != keyboard.computerKeysOctave()) // a project restored while open
         keyboard.setComputerKeysOctave (plugin.keyboardOctave());
     if (tempoField.isVisible())
