@@ -79,6 +79,7 @@ PlumoraAudioProcessorEditor::PlumoraAudioProcessorEditor (PlumoraAudioProcessor&
     };
     updateUndoButtons();
     sizeMenu.onScaleChosen = [this] (float scale) { setWindowScale (scale); };
+    sizeMenu.fitsTheScreen = [this] (int percent) { return windowSize::fitsTheScreen (*this, WindowScale::fromPercent (percent)); };
     for (auto* control : std::initializer_list<juce::Component*> { &sizeMenu, &modeButton, &presetBox, &prevButton, &nextButton, &browse, &tuning, &undo, &redo })
         frame.addAndMakeVisible (*control);
     // In a host the host's tempo rules; the standalone app has only this.
