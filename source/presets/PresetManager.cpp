@@ -205,8 +205,11 @@ juce::File PresetManager::savePreset (const juce::String& name, const PresetTags
     if (file != juce::File())
         listUserDocument (std::move (document), file); // the file may be one another instance wrote under this name
     userFolderEdited();
-    if (file != juce::File())
-        madeCurrent (name); // a failed write keeps the current name: the caller tells the user
+    if (file != juce::File()) // a failed write keeps the current name: the caller tells the user
+    {
+        madeCurrent (name);
+        notify ([&name] (Listener& l) { l.presetStored (name); });
+    }
     return file;
 }
 

@@ -26,6 +26,9 @@ public:
         virtual void currentPresetChanged (const juce::String& /*name*/) {}
         virtual void presetListChanged() {}
         virtual void presetLoaded (int /*scope*/) {}
+        // The current sound was written as the user's preset of that name
+        // (saved or replaced), which is now the current preset.
+        virtual void presetStored (const juce::String& /*name*/) {}
         // One of the user's presets renamed or deleted here, for what keeps
         // presets by name elsewhere (the favourites) to follow.
         virtual void userPresetRenamed (const juce::String& /*oldName*/, const juce::String& /*newName*/) {}

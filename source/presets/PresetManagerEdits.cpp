@@ -40,6 +40,7 @@ juce::File PresetManager::replaceUserPreset (const juce::String& name, const Pre
     if (oldName != savedName)
         notify ([&] (Listener& l) { l.userPresetRenamed (oldName, savedName); });
     madeCurrent (savedName);
+    notify ([&savedName] (Listener& l) { l.presetStored (savedName); });
     return file;
 }
 

@@ -49,10 +49,13 @@ EditHistory::EditHistory (Target t) : target (std::move (t))
     gestureOpen.assign (static_cast<std::size_t> (all.size()), false);
     for (auto* parameter : all)
         parameter->addListener (this);
+    storedSteps[steps.currentSerial()] = {};
+    target.presets.addListener (this);
 }
 
 EditHistory::~EditHistory()
 {
+    target.presets.removeListener (this);
     for (auto* parameter : target.parameters.processor.getParameters())
         parameter->removeListener (this);
 }
@@ -206,6 +209,7 @@ void EditHistory::catchUpWithHost()
 void EditHistory::clear()
 {
     steps.clear();
+    storedSteps = { { steps.currentSerial(), {} } };
     userTables.clear();
     for (auto& way : onItsWay)
     {
@@ -239,11 +243,50 @@ void EditHistory::endEdit()
         return;
     auto after = capture();
     if (after == before)
-        return forgetUnusedTables();
+    {
+        forgetUnusedTables();
+        return markStoredStep();
+    }
     steps.push (editName.toStdString(), std::move (before), std::move (after));
     keepWithinBytes();
+    markStoredStep();
     if (onChange)
         onChange();
+}
+
+// From a host's thread a load comes with hostReplacedSound, which starts
+// the history again (unedited); only the message thread's loads mark.
+void EditHistory::presetLoaded (int)
+{
+    if (! juce::MessageManager::existsAndIsCurrentThread() || restoring)
+        return;
+    storedStepPending = true;
+    if (depth == 0)
+        markStoredStep();
+}
+
+// Saved over: the steps that held that preset's older sound hold it no more.
+void EditHistory::presetStored (const juce::String& name)
+{
+    if (! juce::MessageManager::existsAndIsCurrentThread())
+        return;
+    for (auto kept = storedSteps.begin(); kept != storedSteps.end();)
+        kept = kept->second.equalsIgnoreCase (name.trim()) ? storedSteps.erase (kept) : std::next (kept);
+    presetLoaded (0);
+}
+
+void EditHistory::markStoredStep()
+{
+    if (! std::exchange (storedStepPending, false))
+        return;
+    storedSteps[steps.currentSerial()] = target.presets.getCurrentPresetName().trim();
+    if (onChange)
+        onChange();
+}
+
+bool EditHistory::soundEdited() const
+{
+    return replacedByHost.load() ? false : storedSteps.count (steps.currentSerial()) == 0;
 }
 
 void EditHistory::forgetUnusedTables()

@@ -6,6 +6,7 @@
 #include "engine/TuningFiles.h"
 #include "processor/UndoHistory.h"
 #include "parameters/ParameterCatalogue.h"
+#include "presets/PresetManager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -21,7 +22,6 @@ namespace plumora
 {
 
 class SynthEngine;
-class PresetManager;
 
 // What a page shows chosen beyond the sound (the S!MPLE page's steps,
 // animations, map point and timbre), kept with an undo step so that page
@@ -66,7 +66,8 @@ struct SoundSnapshot
 // never inside an edit and never recorded. Message thread only; undoing
 // writes the host parameters with gestures, so hosts record it like any
 // edit of the user's.
-class EditHistory : private juce::AudioProcessorParameter::Listener
+class EditHistory : private juce::AudioProcessorParameter::Listener,
+                    private PresetManager::Listener
 {
 public:
     struct Target
@@ -126,6 +127,11 @@ public:
     juce::String nextRedoName() const;
     std::size_t bytesUsed() const;
     std::size_t undoCount() const noexcept { return steps.undoCount(); }
+    // Whether the sound was edited since a preset was loaded or saved: the
+    // history is at a step other than one a load or a save left it at
+    // (undoing back to the loaded sound makes it unedited again). A sound a
+    // host restored counts as unedited.
+    bool soundEdited() const;
 
     // The S!MPLE page, while it is open, says what it shows chosen and
     // shows a restored choice again (without touching the sound).
@@ -180,6 +186,11 @@ private:
     std::size_t sharedBytes() const;
     // Lets go of the oldest steps while everything kept passes the bound.
     void keepWithinBytes();
+    // A load or a save made the current step one that holds a preset's
+    // sound (at the end of the edit that loads, when one is open).
+    void presetLoaded (int scope) override;
+    void presetStored (const juce::String& name) override;
+    void markStoredStep();
     void parameterValueChanged (int, float) override {}
     void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
 
@@ -198,6 +209,9 @@ private:
     // even when no slot holds it any longer.
     mutable std::map<std::uint64_t, std::shared_ptr<const WavetableCycles>> userTables;
     std::array<TableOnItsWay, 2> onItsWay;
+    // The steps (by serial) at which the sound was a preset's, with its name.
+    std::map<std::uint64_t, juce::String> storedSteps;
+    bool storedStepPending = false;
 };
 
 } // namespace plumora

@@ -3,6 +3,7 @@
 #include "engine/SynthEngine.h"
 #include "parameters/ControlTravel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -53,9 +54,18 @@ float MidiLearn::heldValue (ParamID id) const noexcept
     return held[static_cast<std::size_t> (index (id))].load (std::memory_order_acquire);
 }
 
-void MidiLearn::handOverToHost()
+void MidiLearn::timerCallback()
+{
+    quietTicks = handOverToHost() ? 0 : std::min (quietTicks + 1, kTicksBeforeResting + 1);
+    const int interval = quietTicks > kTicksBeforeResting ? kRestingMilliseconds : kTimerMilliseconds;
+    if (getTimerInterval() != interval)
+        startTimer (interval);
+}
+
+bool MidiLearn::handOverToHost()
 {
     const juce::ScopedValueSetter<bool> marking (handingOver, true);
+    bool moving = false;
     for (std::size_t row = 0; row < hostParameters.size(); ++row)
     {
         auto* parameter = hostParameters[row];
@@ -63,6 +73,7 @@ void MidiLearn::handOverToHost()
         float value = held[row].load (std::memory_order_relaxed);
         if (parameter == nullptr)
             continue;
+        moving = moving || touch.open || ! std::isnan (value);
         if (! std::isnan (value))
         {
             if (! touch.open)
@@ -81,6 +92,7 @@ void MidiLearn::handOverToHost()
             touch = {};
         }
     }
+    return moving;
 }
 
 void MidiLearn::saveInto (juce::ValueTree& state) const { MidiMappingStore::write (state, controllers.mappings()); }

@@ -32,6 +32,10 @@ class MidiLearn : private juce::Timer
 {
 public:
     static constexpr int kTimerMilliseconds = 30;
+    // With no controller moving for a second, the timer looks less often
+    // (the first value of the next move reaches the host this much later;
+    // the sound has it at once).
+    static constexpr int kRestingMilliseconds = 100, kTicksBeforeResting = 33;
     // Ticks without a move before the host hears the touch end.
     static constexpr int kQuietTicksBeforeRelease = 10;
 
@@ -55,8 +59,9 @@ public:
     float heldValue (ParamID id) const noexcept;
 
     // Message thread ------------------------------------------------------------
-    // Hands held values to the host parameters (the timer's tick).
-    void handOverToHost();
+    // Hands held values to the host parameters (the timer's tick); says
+    // whether a controller is moving (a value was held or a touch is open).
+    bool handOverToHost();
     // True while the hand-over runs: its gestures are a controller's, not
     // an edit of the user's in the editor.
     bool isHandingOver() const noexcept { return handingOver; }
@@ -77,7 +82,7 @@ public:
     juce::String takeNotice();
 
 private:
-    void timerCallback() override { handOverToHost(); }
+    void timerCallback() override;
     void replaceMappings (const MidiMappings& mappings);
 
     struct Touch
@@ -95,6 +100,7 @@ private:
     std::array<Touch, kNumParameters> touches {};
     juce::String notice;
     bool handingOver = false;
+    int quietTicks = 0;
 
     JUCE_DECLARE_NON_COPYABLE (MidiLearn)
 };

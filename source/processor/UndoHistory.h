@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <utility>
@@ -24,6 +25,8 @@ public:
     {
         std::string name;
         State before, after;
+        // Names the state after the step for as long as the history lives.
+        std::uint64_t serial = 0;
         std::size_t bytes() const { return name.size() + before.bytes() + after.bytes(); }
     };
 
@@ -32,13 +35,10 @@ public:
         for (const auto& undone : redoSide)
             used -= undone.bytes();
         redoSide.clear();
-        undoSide.push_back ({ std::move (name), std::move (before), std::move (after) });
+        undoSide.push_back ({ std::move (name), std::move (before), std::move (after), nextSerial++ });
         used += undoSide.back().bytes();
         while (! undoSide.empty() && (undoSide.size() > stepLimit || used > byteLimit))
-        {
-            used -= undoSide.front().bytes();
-            undoSide.pop_front();
-        }
+            dropOldest();
     }
 
     bool canUndo() const noexcept { return ! undoSide.empty(); }
@@ -73,6 +73,7 @@ public:
         if (undoSide.empty())
             return;
         used -= undoSide.front().bytes();
+        baseSerial = undoSide.front().serial;
         undoSide.pop_front();
     }
 
@@ -81,6 +82,7 @@ public:
         undoSide.clear();
         redoSide.clear();
         used = 0;
+        baseSerial = nextSerial++;
     }
 
     // Every state the steps keep, before and after, on both sides.
@@ -98,9 +100,13 @@ public:
     std::size_t undoCount() const noexcept { return undoSide.size(); }
     std::size_t redoCount() const noexcept { return redoSide.size(); }
     std::size_t bytesUsed() const noexcept { return used; }
+    // Names the state the history is at: the last step done's, or, with
+    // none to undo, the state before the oldest kept (a new one after clear).
+    std::uint64_t currentSerial() const noexcept { return undoSide.empty() ? baseSerial : undoSide.back().serial; }
 
 private:
     const std::size_t stepLimit, byteLimit;
+    std::uint64_t nextSerial = 1, baseSerial = 0;
     std::deque<Step> undoSide, redoSide;
     std::size_t used = 0;
 };

@@ -1,6 +1,8 @@
 // The PRO page in a real window left idle, the pointer still: what changes
 // without the pointer (a table imported through the chooser's answer, an
-// undo, the quality) shows on the page within a tick, as a sound value does.
+// undo, the quality) shows on the page within a tick, as a sound value does,
+// and reaches the screen (the window's refresh timer, resting while nothing
+// is painted, wakes for it).
 
 #include "EditorWindow.h"
 #include "support/WavFiles.h"
@@ -57,8 +59,11 @@ TEST_F (IdleDisplays, FollowTablesUndoAndQualityWithThePointerStill)
     for (const auto& change : changes)
     {
         ASSERT_TRUE (until ([&] { return f->editor->isIdling(); })) << "the window never went idle";
+        const auto before = xserver::grabWindow (window);
+        ASSERT_EQ (before.error, "");
         change.make();
         EXPECT_TRUE (until ([&] { return change.shown(); })) << change.what << " is not shown (menus: " << tables.getText() << ", "
                                                              << quality.getText() << ")";
+        EXPECT_TRUE (until ([&] { return xserver::grabWindow (window).argb != before.argb; })) << change.what << " did not reach the screen";
     }
 }

@@ -81,9 +81,11 @@ TEST_F (TuningMenu, ChosenFilesPlayAndEachIsOneUndoableStep)
     EXPECT_EQ (processor.engine().tuning()->table().frequencyHz[69], 440.0f);
     EXPECT_NEAR (processor.engine().tuning()->table().frequencyHz[82] / 440.0f, 3.0f, 1e-4f) << "13 keys a tritave";
     EXPECT_EQ (history.undoCount(), stepsBefore + 2);
-    EXPECT_EQ (history.nextUndoName(), "Tuning");
+    EXPECT_EQ (history.nextUndoName(), "Load Keyboard Mapping") << "the step names the part it changed";
+    EXPECT_EQ (f.editor->undoButton().getTooltip(), "Undo Load Keyboard Mapping");
 
     ASSERT_TRUE (history.undo());
+    EXPECT_EQ (history.nextUndoName(), "Load Scale");
     button.refresh();
     EXPECT_EQ (button.getButtonText(), "Tuning: bohlen-pierce");
     EXPECT_TRUE (processor.tuning().files().keymapText.empty());
@@ -92,6 +94,7 @@ TEST_F (TuningMenu, ChosenFilesPlayAndEachIsOneUndoableStep)
     button.itemChosen (TuningButton::resetTuning);
     EXPECT_EQ (button.getButtonText(), "Tuning: 12-TET");
     EXPECT_EQ (processor.engine().tuning()->table().frequencyHz, TuningTable::standard().frequencyHz);
+    EXPECT_EQ (history.nextUndoName(), "Reset Tuning");
     ASSERT_TRUE (history.undo());
     EXPECT_EQ (processor.tuning().displayName(), "bohlen-pierce + a440");
 }

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <stdexcept>
 
 using namespace plumora;
 
@@ -157,6 +158,43 @@ TEST_F (Undo, ALearnedControllerIsNotRecorded)
     }
     EXPECT_NE (context.parameterValue (ParamID::filt_cutoff), parameterSpec (ParamID::filt_cutoff).defaultValue) << "the controller moved nothing";
     EXPECT_FALSE (history.canUndo());
+}
+
+// Edited is what the top bar marks: from an edit until a load, a save or an
+// undo back to a sound that was loaded or saved. Saving over a name leaves
+// the steps that held its older sound edited; a host's restore is unedited.
+TEST_F (Undo, TheSoundIsEditedFromAnEditUntilItIsLoadedSavedOrUndoneBackTo)
+{
+    const auto document = [this] (const char* name) -> const PresetDocument&
+    {
+        for (const auto* found : processor.presets().getAllPresets())
+            if (found->name == name)
+                return *found;
+        throw std::runtime_error (name);
+    };
+    juce::MemoryBlock project;
+    const std::vector<std::pair<const char*, std::function<void()>>> steps {
+        { "loaded", [&] { context.loadPreset (document ("First Light")); } },
+        { "a knob turned", [this] { context.setParameterValue (ParamID::filt_cutoff, 900.0f); } },
+        { "undone to the loaded sound", [this] { history.undo(); } },
+        { "redone", [this] { history.redo(); } },
+        { "saved as Mine", [this] { processor.presets().savePreset ("Mine", {}, PresetScope::complete); } },
+        { "turned again", [&] { context.setParameterValue (ParamID::filt_cutoff, 1200.0f); processor.getStateInformation (project); } },
+        { "saved over Mine", [this] { processor.presets().replaceUserPreset ("Mine", {}, PresetScope::complete); } },
+        { "undone to Mine's older sound", [this] { history.undo(); } },
+        { "undone to the loaded sound again", [this] { history.undo(); } },
+        { "undone past the load, to the sound as the fixture loaded it", [this] { history.undo(); } },
+        { "turned once more", [this] { context.setParameterValue (ParamID::filt_cutoff, 300.0f); } },
+        { "a project restored", [&] { processor.setStateInformation (project.getData(), static_cast<int> (project.getSize())); } },
+    };
+    const bool edited[] = { false, true, false, true, false, true, false, true, false, false, true, false };
+    ASSERT_EQ (std::size (edited), steps.size());
+    for (std::size_t i = 0; i < steps.size(); ++i)
+    {
+        steps[i].second();
+        EXPECT_EQ (history.soundEdited(), edited[i]) << steps[i].first;
+    }
+    PresetManager::getUserPresetFolder().deleteRecursively();
 }
 
 // 10,000 edits keep a fixed amount of memory and the newest steps.

@@ -70,4 +70,17 @@ juce::String nameHint (const PresetManager& manager, const juce::String& typed)
     return {};
 }
 
+juce::String suggestedCategory (const PresetManager& manager, const juce::String& timbreCategory)
+{
+    // A timbre's category names the kind of sound ("FM Bass" is a bass).
+    for (const auto& category : presetCategories)
+        if (timbreCategory == category || timbreCategory.endsWith (" " + category))
+            return category;
+    const auto name = manager.getCurrentPresetName();
+    for (const auto* document : manager.getAllPresets())
+        if (document->name == name && presetCategories.contains (document->tags.category))
+            return document->tags.category;
+    return {};
+}
+
 } // namespace plumora

@@ -57,4 +57,9 @@ private:
 // a new name.
 juce::String nameHint (const PresetManager& manager, const juce::String& typed);
 
+// The category a save dialog suggests for the current sound: the kind a
+// timbre chosen on the page names, else the category of the preset the sound
+// was loaded from; empty (the list's first) when neither is one offered.
+juce::String suggestedCategory (const PresetManager& manager, const juce::String& timbreCategory = {});
+
 } // namespace plumora

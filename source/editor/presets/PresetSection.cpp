@@ -56,6 +56,7 @@ void PresetSection::savePreset()
 {
     SaveChoice shown;
     shown.name = context.presets().getCurrentPresetName();
+    shown.category = suggestedCategory (context.presets());
     savePreset (shown);
 }
 

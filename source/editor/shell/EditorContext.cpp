@@ -192,13 +192,14 @@ juce::String EditorContext::loadTuningFile (const juce::File& file, TuningPart p
     auto read = withTuningFile (plugin.tuning().files(), part, file);
     if (auto* message = std::get_if<std::string> (&read))
         return juce::String (*message);
-    const Edit edit (*this, "Tuning");
+    // The undo step says which part changed.
+    const Edit edit (*this, part == TuningPart::scale ? "Load Scale" : "Load Keyboard Mapping");
     return juce::String (plugin.tuning().apply (std::get<TuningFiles> (read)));
 }
 
 void EditorContext::resetTuning() const
 {
-    const Edit edit (*this, "Tuning");
+    const Edit edit (*this, "Reset Tuning");
     plugin.tuning().reset();
 }
 

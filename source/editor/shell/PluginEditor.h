@@ -10,6 +10,7 @@
 #include "editor/controls/TuningButton.h"
 #include "editor/look/PlumoraLookAndFeel.h"
 #include "editor/presets/PresetBrowser.h"
+#include "editor/presets/PresetNameBox.h"
 #include "presets/PresetManager.h"
 #include "processor/InstanceChoices.h"
 
@@ -50,7 +51,7 @@ public:
     static int steppedIndex (int count, int selected, int delta) noexcept;
 
     plumora::EditorContent* page() const noexcept { return content.get(); }
-    juce::ComboBox& presetMenu() noexcept { return presetBox; }
+    plumora::PresetNameBox& presetMenu() noexcept { return presetBox; }
     juce::TextButton& modeSwitch() noexcept { return modeButton; }
     juce::TextButton& previousPresetButton() noexcept { return prevButton; }
     juce::TextButton& nextPresetButton() noexcept { return nextButton; }
@@ -176,7 +177,7 @@ private:
     plumora::WindowSizeMenu sizeMenu;
     plumora::TuningButton tuning { context };
     plumora::TempoField tempoField;
-    plumora::NamedComboBox presetBox;
+    plumora::PresetNameBox presetBox;
     // What the menu lists, in its order (the browser's list while narrowed),
     // and whether the browser's list changed since it was filled.
     std::vector<const plumora::PresetDocument*> menuPresets;

@@ -237,6 +237,8 @@ void SimpleEditorContent::savePreset()
 {
     SaveChoice shown;
     shown.name = context.presets().getCurrentPresetName();
+    const bool timbreChosen = library != nullptr && library->selectedTimbre() != nullptr;
+    shown.category = suggestedCategory (context.presets(), timbreChosen ? library->selectedCategoryName() : juce::String());
     savePreset (shown);
 }
 

@@ -28,6 +28,22 @@ float fitting (int width, int height) noexcept
         --percent;
     return WindowScale::fromPercent (std::clamp (percent, WindowScale::smallestPercent, WindowScale::largestPercent));
 }
+
+bool fitsTheScreen (const juce::Component& editor, float scale)
+{
+    const auto* window = editor.getTopLevelComponent();
+    const auto editorOnScreen = editor.getScreenBounds();
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (window->getScreenBounds());
+    if (display == nullptr || editor.getWidth() <= 0 || editor.getHeight() <= 0)
+        return true;
+    // The editor's own pixels to the screen's (a host's display scale), and
+    // what the window adds around it (a title bar, the standalone's bar).
+    const double toScreen = editorOnScreen.getWidth() / static_cast<double> (editor.getWidth());
+    const auto windowOnScreen = window->getScreenBounds();
+    const juce::Point<int> frame { windowOnScreen.getWidth() - editorOnScreen.getWidth(), windowOnScreen.getHeight() - editorOnScreen.getHeight() };
+    const auto size = at (scale);
+    return size.x * toScreen + frame.x <= display->userArea.getWidth() + 1 && size.y * toScreen + frame.y <= display->userArea.getHeight() + 1;
+}
 } // namespace windowSize
 
 WindowSizeConstrainer::WindowSizeConstrainer()
@@ -60,6 +76,26 @@ WindowSizeMenu::WindowSizeMenu()
         if (const int percent = getSelectedId(); percent > 0 && onScaleChosen)
             onScaleChosen (WindowScale::fromPercent (percent));
     };
+}
+
+void WindowSizeMenu::offerOnlyWhatFits()
+{
+    if (fitsTheScreen)
+        for (const int percent : windowSize::menuPercents)
+            setItemEnabled (percent, percent == getSelectedId() || fitsTheScreen (percent));
+}
+
+void WindowSizeMenu::showPopup()
+{
+    offerOnlyWhatFits();
+    NamedComboBox::showPopup();
+}
+
+// The arrow keys step through the sizes offered, as the menu does.
+bool WindowSizeMenu::keyPressed (const juce::KeyPress& key)
+{
+    offerOnlyWhatFits();
+    return NamedComboBox::keyPressed (key);
 }
 
 void WindowSizeMenu::show (float scale)

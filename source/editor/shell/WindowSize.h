@@ -25,6 +25,11 @@ namespace windowSize
     // whole percent (the layout may then overhang the window by a pixel
     // the host's rounding took), within the limits.
     float fitting (int width, int height) noexcept;
+
+    // Whether a window holding editor, at that scale, fits in the screen's
+    // usable area where the window is now (its frame around the editor
+    // included). True when there is no screen to ask.
+    bool fitsTheScreen (const juce::Component& editor, float scale);
 } // namespace windowSize
 
 // Keeps a window being dragged larger or smaller in the layout's
@@ -50,6 +55,15 @@ public:
 
     // The scale chosen from the menu.
     std::function<void (float)> onScaleChosen;
+    // Whether the window would fit the screen at a size (in percent): the
+    // menu offers only those (and the size it has), each time it opens.
+    std::function<bool (int percent)> fitsTheScreen;
+
+    void showPopup() override;
+    bool keyPressed (const juce::KeyPress& key) override;
+
+private:
+    void offerOnlyWhatFits();
 };
 
 } // namespace plumora
