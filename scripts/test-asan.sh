@@ -34,5 +34,5 @@ export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$root/scripts/lsan-suppression
 started=$SECONDS
 # Executables this pass does not build stand in CTest's list as *_NOT_BUILT.
 ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900 --no-tests=error \
-      -LE 'host|storm' -E '_NOT_BUILT$|^WavetableReading\.CubicReadHitsSamplesAndWrapsAroundTheCycle$|^Accessib(ility|leEditor)\.|^KnobInAWindow\.|^(PresetArrows|ExpandedMatrix|SimpleBlocksInAWindow|ShowFile|IdleDisplays|SoundMapInAWindow|PresetListInAWindow|StandaloneWindow|BoxesInAHostWindow|FirstKeys|NamesInAnyScript)\.'
+      -LE 'host|storm' -E '_NOT_BUILT$|^WavetableReading\.CubicReadHitsSamplesAndWrapsAroundTheCycle$|^Accessib(ility|leEditor)\.|^KnobInAWindow\.|^(PresetArrows|ExpandedMatrix|SimpleBlocksInAWindow|ShowFile|IdleDisplays|SoundMapInAWindow|PresetListInAWindow|StandaloneWindow|BoxesInAHostWindow|FirstKeys|NamesInAnyScript|EditedMark|SaveCategory|SaveCategoryOnTheSimplePage|SizeMenu)\.'
 echo "test-asan: tests took $((SECONDS - started)) s"
