@@ -1,5 +1,7 @@
 #include "BankRender.h"
 
+#include "support/ProcessorRender.h"
+
 #include "presets/PresetManager.h"
 #include "processor/PluginProcessor.h"
 #include "OfflineRenderer.h"
@@ -84,24 +86,7 @@ std::vector<float> renderHeldNote (const PresetDocument& preset, Held held, int 
         setValue (processor, id, value);
     processor.setQuality (quality);
     processor.prepareToPlay (sampleRate, kBlock);
-
-    juce::AudioBuffer<float> buffer (2, kBlock);
-    const auto settle = static_cast<long> (settleSeconds * sampleRate);
-    const auto total = settle + static_cast<long> (sampleRate);
-    std::vector<float> kept;
-    kept.reserve (static_cast<std::size_t> (sampleRate));
-    for (long done = 0; done < total; done += kBlock)
-    {
-        juce::MidiBuffer midi;
-        if (done == 0)
-            midi.addEvent (juce::MidiMessage::noteOn (1, note, 1.0f), 0);
-        buffer.clear();
-        processor.processBlock (buffer, midi);
-        for (int s = 0; s < kBlock; ++s)
-            if (done + s >= settle && done + s < total)
-                kept.push_back (buffer.getSample (0, s));
-    }
-    return kept;
+    return test::heldNoteSecond (processor, note, sampleRate, kBlock, settleSeconds);
 }
 
 namespace

@@ -2,6 +2,7 @@
 // notes through processBlock, compared band by band with Normal.
 
 #include "processor/PluginProcessor.h"
+#include "support/ProcessorRender.h"
 #include "support/Spectrum.h"
 
 #include <gtest/gtest.h>
@@ -29,22 +30,7 @@ std::vector<float> heldNote (const juce::String& preset, int note, RenderQuality
     processor.presets().loadPreset (*found);
     processor.setQuality (quality);
     processor.prepareToPlay (kRate, kBlock);
-
-    constexpr int settle = static_cast<int> (0.6 * kRate), total = settle + static_cast<int> (kRate);
-    std::vector<float> kept;
-    juce::AudioBuffer<float> buffer (2, kBlock);
-    for (int done = 0; done < total; done += kBlock)
-    {
-        juce::MidiBuffer midi;
-        if (done == 0)
-            midi.addEvent (juce::MidiMessage::noteOn (1, note, 1.0f), 0);
-        buffer.clear();
-        processor.processBlock (buffer, midi);
-        for (int s = 0; s < kBlock; ++s)
-            if (done + s >= settle && done + s < total)
-                kept.push_back (buffer.getSample (0, s));
-    }
-    return kept;
+    return test::heldNoteSecond (processor, note, kRate, kBlock, 0.6);
 }
 } // namespace
 
