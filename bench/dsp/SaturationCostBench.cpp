@@ -83,10 +83,11 @@ void atMultiple (plumora::TwiceRateRegion* regions, int depth, float* left, floa
 }
 
 // The multiband saturator with all three bands driven, at a multiple of the
-// rate. Before: twice the rate (Normal) or four times (High), plain curves
-// (a drive of 0.1, below where averaging starts; the plain curve costs the
-// same at any drive). After: four times (Normal) or eight (High), full
-// drive, averaged curves.
+// rate: a light drive (0.1) and full drive, at twice, four and eight times
+// the rate. The bands' curves are averaged at any drive; when the rows were
+// first written, 0.1 still ran the plain curve (which costs the same at any
+// drive), so "averaged: 0" at twice and four times the rate was the cost
+// of the plain curves in Normal and High then.
 void multibandSaturatorAllBandsDriven (benchmark::State& state)
 {
     const int depth = static_cast<int> (state.range (0));

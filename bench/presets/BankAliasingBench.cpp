@@ -12,7 +12,7 @@
 // above Nyquist lands at a known place, and the loudest component there
 // that is no partial counts. dB relative to the strongest component.
 //
-// Run: build/release/bench/plumora_bank_aliasing_bench [NAME-FILTER]
+// Run: build/release/bench/plumora_bank_aliasing_bench [NAME-FILTER [stages]]
 #include "BankRender.h"
 #include "engine/RenderQuality.h"
 #include "support/Aliasing.h"
@@ -46,6 +46,8 @@ const Stage kStages[] = {
     { "distortion", { { ParamID::dist_bypass, 1 } } },
     { "filter drive", { { ParamID::filt_drive, 0 } } },
     { "warmth and bloom", { { ParamID::osc_warmth, 0 }, { ParamID::note_bloom_rate, 30 } } },
+    { "warmth", { { ParamID::osc_warmth, 0 } } },
+    { "bloom", { { ParamID::note_bloom_rate, 30 } } },
     { "sub", { { ParamID::sub_level, 0 } } },
 };
 
@@ -74,12 +76,42 @@ std::string sourceOfAliasing (const PresetDocument& preset, int note, RenderQual
         }
     return named;
 }
+
+// Each stage taken out in turn, for the presets the filter names: where a
+// preset's aliasing comes from at every note.
+void printStagesTakenOut (const std::vector<PresetDocument>& presets)
+{
+    for (const auto quality : { RenderQuality::Normal, RenderQuality::High })
+        for (const auto& preset : presets)
+        {
+            std::printf ("\n%s, %s, dB with each stage taken out\n\n| Stage |", preset.name.toRawUTF8(),
+                         quality == RenderQuality::High ? "High" : "Normal");
+            for (const int note : kNotes)
+                std::printf (" %s |", noteName (note).c_str());
+            std::printf ("\n|---|---|---|---|---|---|\n| (none) |");
+            for (const int note : kNotes)
+                std::printf (" %.0f |", measure (preset, note, quality));
+            for (const auto& stage : kStages)
+            {
+                std::printf ("\n| %s |", stage.name);
+                for (const int note : kNotes)
+                    std::printf (" %.0f |", measure (preset, note, quality, stage.off));
+                std::fflush (stdout);
+            }
+            std::printf ("\n");
+        }
+}
 } // namespace
 
 int main (int argc, char** argv)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     const auto presets = completeFactoryPresets (argc > 1 ? juce::String (argv[1]) : juce::String());
+    if (argc > 2 && juce::String (argv[2]) == "stages")
+    {
+        printStagesTakenOut (presets);
+        return 0;
+    }
 
     for (const auto quality : { RenderQuality::Normal, RenderQuality::High })
     {

@@ -14,11 +14,12 @@ constexpr double kPi = 3.14159265358979323846;
 constexpr double kLowestCrossover = 20.0;
 // A crossover at or above Nyquist would make the biquads unstable.
 constexpr double kHighestCrossoverRatio = 0.45;
-// The bands' curves are averaged between samples from the first drive on,
-// more with more drive, and alone from the second. Lighter drives fold
-// nothing audible back at four times the rate, and keep their sound bit
-// for bit.
-constexpr float kAveragingFromDrive = 0.1f, kFullAveragingDrive = 0.3f;
+// The bands' curves are averaged between samples at any drive: the lift
+// and the knee bend a band's curve in corners, which fold back even at a
+// light drive (a drive of 0.12 on a bright note at E7: -46 dB at four
+// times the rate). The share ramps in over the first drives, so turning a
+// band's drive up from 0 makes no step.
+constexpr float kAveragingFromDrive = 0.0f, kFullAveragingDrive = 0.02f;
 constexpr int kSlice = SaturatorBandCurve::kLongestSlice;
 
 // Two identical Butterworth sections: a 4th-order Linkwitz-Riley filter.

@@ -131,6 +131,7 @@ void Voice::prepareAudioRate (double voiceRate) noexcept
     dcLeft.prepare (sampleRate);
     dcRight.prepare (sampleRate);
     shapingRegion.reset();
+    warmthShaper.reset();
     distortionRegion.reset();
     outputDecimator.reset();
 }
@@ -171,6 +172,8 @@ void Voice::start (int note, TunedKey key, float velocity, int channel, std::uin
     distortionRegion.reset();
     outputDecimator.reset();
     distortionRegionOn = false;
+    averagesEveryCurve = startsHighEnoughToAverage (key.frequencyHz);
+    warmthShaper.reset();
     filterDecimator.reset();
     for (auto& upsampler : filterUpsamplers)
         upsampler.reset();

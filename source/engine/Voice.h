@@ -152,6 +152,14 @@ private:
     // rises (AveragedTanhShaper).
     DrivenTwiceRateRegion shapingRegion, distortionRegion;
     bool distortionRegionOn = false;
+    // A high note's few loud partials sit near Nyquist, where even a light
+    // drive or the warmth folds them back audibly; a low note's partials
+    // there are faint. So a note that starts high takes the averaged curves
+    // at any drive and for the warmth too, a lower one as the drive sets.
+    // Kept to the note's end, legato included, so no stage switches mid-note.
+    bool averagesEveryCurve = false;
+    static bool startsHighEnoughToAverage (float frequencyHz) noexcept;
+    AveragedTanhShaper warmthShaper; // in the shaping region, before the bloom
     // High quality: back from twice the output rate.
     StereoHalfbandDecimator<5> outputDecimator;
     // The filter runs at the output rate in either quality, so High shapes

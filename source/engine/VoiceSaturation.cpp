@@ -16,6 +16,13 @@ constexpr float kFilterEnvelopeOctaves = 4.0f;
 using namespace voice;
 } // namespace
 
+bool Voice::startsHighEnoughToAverage (float frequencyHz) noexcept
+{
+    // From B4 up; NaN is not.
+    constexpr float kFromHz = 490.0f;
+    return frequencyHz >= kFromHz;
+}
+
 void Voice::configureFilter (const VoiceParameters& p) noexcept
 {
     const int type = std::clamp (whole (p, ParamID::filt_type), 0, 8);
@@ -46,13 +53,28 @@ PLUMORA_FMA_CLONES PLUMORA_FLATTEN void Voice::runSaturation (int numSamples, co
     const float warmth = value (p, ParamID::osc_warmth);
     const auto inputShape = filterLeft.inputShape();
     filterLeft.settings.inputShapedOutside = filterRight.settings.inputShapedOutside = true;
-    const float driveShare = inputShape.drive > 0.0f ? AveragedTanhShaper::shareFor (filterLeft.settings.drive) : 0.0f;
+    const float driveShare = inputShape.drive > 0.0f ? (averagesEveryCurve ? 1.0f : AveragedTanhShaper::shareFor (filterLeft.settings.drive)) : 0.0f;
     const TanhCurve driveCurve { 0.0f, 1.0f, inputShape.drive * inputShape.gain, inputShape.drive * inputShape.offset };
     if (driveShare <= 0.0f)
         shapingRegion.shaper.idle();
+    // Warmth is averaged on high notes only: on lower ones its plain curve
+    // at twice the rate folds nothing that can be heard.
+    const WarmthCurve warmthShape (warmth);
+    const bool averagedWarmth = warmthShape.isActive() && averagesEveryCurve;
+    const TanhCurve warmthCurve { 1.0f - warmthShape.amount, warmthShape.amount * warmthShape.normaliser, warmthShape.drive, 0.0f };
+    if (! averagedWarmth)
+        warmthShaper.idle();
     shapingRegion.process (mixLeft.data(), mixRight.data(), numSamples, [&] (float* lanes, int steps) {
-        // Memoryless stages see the lanes as one buffer.
-        WarmthSaturator::process (lanes, lanes + 2 * steps, 2 * steps, warmth);
+        if (averagedWarmth)
+        {
+            warmthShaper.capture (lanes, steps);
+            warmthShaper.blend (lanes, steps, warmthCurve, 1.0f);
+        }
+        else
+        {
+            // Memoryless stages see the lanes as one buffer.
+            WarmthSaturator::process (lanes, lanes + 2 * steps, 2 * steps, warmth);
+        }
         bloomSaturator.processLanes (lanes, steps, bloom);
         if (! inputShape.changesInput())
             return;
@@ -71,7 +93,7 @@ PLUMORA_FMA_CLONES PLUMORA_FLATTEN void Voice::runSaturation (int numSamples, co
     if (distortionRegionOn)
     {
         const auto shape = distortion.curve();
-        const float share = distortion.isActive() ? AveragedTanhShaper::shareFor (distortion.settings.drive) : 0.0f;
+        const float share = distortion.isActive() ? (averagesEveryCurve ? 1.0f : AveragedTanhShaper::shareFor (distortion.settings.drive)) : 0.0f;
         const TanhCurve curve { 1.0f - shape.mix, shape.mix * shape.inverseD, shape.d, 0.0f };
         auto& shaper = distortionRegion.shaper;
         if (share <= 0.0f)

@@ -61,9 +61,12 @@ INSTANTIATE_TEST_SUITE_P (Pairs, SaturatorCrossovers,
 TEST (MultibandSaturator, EachBandIsSplitAtItsCrossovers)
 {
     // A quiet sine deep inside one band: only driving that band changes its
-    // level (light drive lifts small signals by about 6.6 dB).
+    // level (light drive lifts small signals by about 6.6 dB). A driven
+    // saturator averages every band and its dry sound over each step, which
+    // takes cos(pi f / rate) off them all alike.
     const double rate = 48000.0;
     const double insideBand[] = { 30.0, 900.0, 15000.0 };
+    const auto averagingDroop = [&] (double frequency) { return toDecibels (std::cos (3.141592653589793 * frequency / rate)); };
     for (int driven = 0; driven < 3; ++driven)
     {
         auto saturator = makeSaturator (rate, 200.0f, 4000.0f);
@@ -71,7 +74,7 @@ TEST (MultibandSaturator, EachBandIsSplitAtItsCrossovers)
         *drives[driven] = 0.05f;
         for (int probe = 0; probe < 3; ++probe)
         {
-            const double gain = saturatorGainDb (saturator, insideBand[probe], rate, 0.01f);
+            const double gain = saturatorGainDb (saturator, insideBand[probe], rate, 0.01f) - averagingDroop (insideBand[probe]);
             if (probe == driven)
                 EXPECT_NEAR (gain, 6.6, 0.3) << "band " << driven;
             else

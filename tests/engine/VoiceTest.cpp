@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace plumora;
@@ -222,7 +223,8 @@ TEST_F (VoiceFixture, NoteHeldAtZeroSustainWaitsSilentlyAndReturnsWhenTheSustain
         rig.engine.noteOn (1, 57, 1.0f);
         const auto decayed = test::renderLeft (rig.engine, 1.0, kRate, block);
         EXPECT_GT (test::rms (decayed.data(), 2400), 0.05) << block;
-        EXPECT_EQ (test::rms (decayed.data() + 24000, 24000), 0.0) << block;
+        // (renderLeft gives whole blocks: at 4096, less than the second asked for.)
+        EXPECT_EQ (test::rms (decayed.data() + 24000, static_cast<int> (decayed.size()) - 24000), 0.0) << block;
         EXPECT_EQ (rig.voice (0).state(), Voice::Sustain) << block;
 
         rig.set (ParamID::amp_sustain, 0.5f);
@@ -236,7 +238,7 @@ TEST_F (VoiceFixture, NoteHeldAtZeroSustainWaitsSilentlyAndReturnsWhenTheSustain
         held.set (ParamID::amp_sustain, 0.5f);
         held.engine.noteOn (1, 57, 1.0f);
         const auto reference = test::renderLeft (held.engine, 1.5, kRate, block);
-        const double expected = test::rms (reference.data() + 4800 * 11, 4800 * 4);
+        const double expected = test::rms (reference.data() + 4800 * 11, std::min (4800 * 4, static_cast<int> (reference.size()) - 4800 * 11));
         EXPECT_GT (expected, 0.05);
         EXPECT_NEAR (test::rms (settled), expected, 0.1 * expected) << block;
     }

@@ -25,6 +25,17 @@ void setDrySingleVoice (SynthEngine& engine, const AliasingSound& sound)
              { ParamID::eq_bypass, 1 }, { ParamID::amp_attack, 0.001f }, { ParamID::amp_sustain, 1 },
              { ParamID::note_bloom_rate, sound.bloomGrown ? 0.5f : 30.0f }, { ParamID::osc_warmth, sound.warmth } })
         engine.setParameter (id, value);
+    if (sound.filterDrive > 0.0f)
+        for (const auto& [id, value] : { std::pair { ParamID::filt_type, 1.0f }, std::pair { ParamID::filt_cutoff, 20000.0f },
+                                         std::pair { ParamID::filt_drive, sound.filterDrive } })
+            engine.setParameter (id, value);
+    if (sound.multibandDrive > 0.0f)
+    {
+        for (const auto id : { ParamID::mbsat_low_drive, ParamID::mbsat_mid_drive, ParamID::mbsat_high_drive })
+            engine.setParameter (id, sound.multibandDrive);
+        engine.setParameter (ParamID::mbsat_mix, 1.0f);
+        engine.setParameter (ParamID::mbsat_bypass, 0.0f);
+    }
 
     switch (sound.kind)
     {

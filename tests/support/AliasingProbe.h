@@ -23,6 +23,8 @@ struct AliasingSound
     SharedWavetable built;   // instead of table's, when given (a table from the user's file)
     float modulatorRatio = 1.0f; // PhaseFm: the sine modulator's frequency over the carrier's (made exact)
     float fmDepth = 0.5f;        // PhaseFm: the fm_depth parameter
+    float filterDrive = 0.0f;    // above 0: LP12 wide open with this drive
+    float multibandDrive = 0.0f; // above 0: the multiband saturator on, every band at this drive
 };
 
 // The sounds the aliasing benchmark and tests measure: SuperSaw, every
