@@ -79,4 +79,27 @@ private:
     Float4 previous {}; // the last step's lanes, for its later samples
 };
 
+// A region's lanes as two plain channels at its rate, for stages that take
+// channels (a region within a region, say).
+template <class Process>
+void withLanesAsChannels (float* lanes, int steps, Process&& process) noexcept
+{
+    float left[2 * TwiceRateRegion::kMaxSteps], right[2 * TwiceRateRegion::kMaxSteps];
+    for (int n = 0; n < steps; ++n)
+    {
+        left[2 * n] = lanes[4 * n];
+        left[2 * n + 1] = lanes[4 * n + 1];
+        right[2 * n] = lanes[4 * n + 2];
+        right[2 * n + 1] = lanes[4 * n + 3];
+    }
+    process (left, right, 2 * steps);
+    for (int n = 0; n < steps; ++n)
+    {
+        lanes[4 * n] = left[2 * n];
+        lanes[4 * n + 1] = left[2 * n + 1];
+        lanes[4 * n + 2] = right[2 * n];
+        lanes[4 * n + 3] = right[2 * n + 1];
+    }
+}
+
 } // namespace plumora

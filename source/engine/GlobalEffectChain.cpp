@@ -17,29 +17,6 @@ constexpr int kMixSlice = 64;
 // delays the sound by about a sample and a half.
 constexpr double kSaturatorFadeSeconds = 0.005;
 
-// A region's lanes as two plain channels at its rate, for effects that
-// take channels.
-template <class Process>
-void withLanesAsChannels (float* lanes, int steps, Process&& process) noexcept
-{
-    float left[2 * TwiceRateRegion::kMaxSteps], right[2 * TwiceRateRegion::kMaxSteps];
-    for (int n = 0; n < steps; ++n)
-    {
-        left[2 * n] = lanes[4 * n];
-        left[2 * n + 1] = lanes[4 * n + 1];
-        right[2 * n] = lanes[4 * n + 2];
-        right[2 * n + 1] = lanes[4 * n + 3];
-    }
-    process (left, right, 2 * steps);
-    for (int n = 0; n < steps; ++n)
-    {
-        lanes[4 * n] = left[2 * n];
-        lanes[4 * n + 1] = left[2 * n + 1];
-        lanes[4 * n + 2] = right[2 * n];
-        lanes[4 * n + 3] = right[2 * n + 1];
-    }
-}
-
 bool switchedOff (float bypass, float mix) noexcept { return bypass > 0.5f || mix < kSilentMix; }
 // The share of wet sound an effect's settings ask for: none when bypassed.
 float wetShare (float bypass, float mix) noexcept { return bypass > 0.5f ? 0.0f : (mix >= 0.0f ? std::min (mix, 1.0f) : 0.0f); }

@@ -132,6 +132,7 @@ void Voice::prepareAudioRate (double voiceRate) noexcept
     dcRight.prepare (sampleRate);
     shapingRegion.reset();
     warmthShaper.reset();
+    shapingRateChosen = false;
     distortionRegion.reset();
     outputDecimator.reset();
 }
@@ -174,6 +175,7 @@ void Voice::start (int note, TunedKey key, float velocity, int channel, std::uin
     distortionRegionOn = false;
     averagesEveryCurve = startsHighEnoughToAverage (key.frequencyHz);
     warmthShaper.reset();
+    shapingRateChosen = false;
     filterDecimator.reset();
     for (auto& upsampler : filterUpsamplers)
         upsampler.reset();

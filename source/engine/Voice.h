@@ -160,6 +160,13 @@ private:
     bool averagesEveryCurve = false;
     static bool startsHighEnoughToAverage (float frequencyHz) noexcept;
     AveragedTanhShaper warmthShaper; // in the shaping region, before the bloom
+    // Where such a note has both a strong warmth and a strong filter drive,
+    // its warmth, bloom and drive run at four times the output rate, as in
+    // High: the two curves one after the other, even averaged, fold back at
+    // twice it. Chosen in the note's first block, kept to its end.
+    bool shapingRateChosen = false, shapesAtFourTimes = false;
+    void chooseShapingRate (const VoiceParameters&) noexcept;
+    TwiceRateRegion innerShapingRegion;
     // High quality: back from twice the output rate.
     StereoHalfbandDecimator<5> outputDecimator;
     // The filter runs at the output rate in either quality, so High shapes

@@ -23,6 +23,16 @@ bool Voice::startsHighEnoughToAverage (float frequencyHz) noexcept
     return frequencyHz >= kFromHz;
 }
 
+void Voice::chooseShapingRate (const VoiceParameters& p) noexcept
+{
+    constexpr float kStrong = 0.3f;
+    shapesAtFourTimes = averagesEveryCurve && rateFactor == 1 && value (p, ParamID::osc_warmth) >= kStrong
+                        && value (p, ParamID::filt_drive) >= kStrong;
+    bloomSaturator.prepare ((shapesAtFourTimes ? 4.0 : 2.0) * sampleRate);
+    innerShapingRegion.reset();
+    shapingRateChosen = true;
+}
+
 void Voice::configureFilter (const VoiceParameters& p) noexcept
 {
     const int type = std::clamp (whole (p, ParamID::filt_type), 0, 8);
@@ -48,8 +58,11 @@ void Voice::configureFilter (const VoiceParameters& p) noexcept
 PLUMORA_FMA_CLONES PLUMORA_FLATTEN void Voice::runSaturation (int numSamples, const VoiceParameters& p) noexcept
 {
     // Warmth, bloom and the filter's input drive have no memory between
-    // them and the filter, so they share one region at twice the rate. It
-    // always runs (bloom reaches every note), so its delay never changes.
+    // them and the filter, so they share one region at twice the rate (for
+    // some high notes four times). It always runs (bloom reaches every
+    // note), so its delay never changes within a note.
+    if (! shapingRateChosen)
+        chooseShapingRate (p);
     const float warmth = value (p, ParamID::osc_warmth);
     const auto inputShape = filterLeft.inputShape();
     filterLeft.settings.inputShapedOutside = filterRight.settings.inputShapedOutside = true;
@@ -64,7 +77,7 @@ PLUMORA_FMA_CLONES PLUMORA_FLATTEN void Voice::runSaturation (int numSamples, co
     const TanhCurve warmthCurve { 1.0f - warmthShape.amount, warmthShape.amount * warmthShape.normaliser, warmthShape.drive, 0.0f };
     if (! averagedWarmth)
         warmthShaper.idle();
-    shapingRegion.process (mixLeft.data(), mixRight.data(), numSamples, [&] (float* lanes, int steps) {
+    const auto shape = [&] (float* lanes, int steps) {
         if (averagedWarmth)
         {
             warmthShaper.capture (lanes, steps);
@@ -84,6 +97,12 @@ PLUMORA_FMA_CLONES PLUMORA_FLATTEN void Voice::runSaturation (int numSamples, co
             inputShape.apply (lanes, 4 * steps);
         if (driveShare > 0.0f)
             shapingRegion.shaper.blend (lanes, steps, driveCurve, driveShare);
+    };
+    shapingRegion.process (mixLeft.data(), mixRight.data(), numSamples, [&] (float* lanes, int steps) {
+        if (shapesAtFourTimes)
+            withLanesAsChannels (lanes, steps, [&] (float* left, float* right, int count) { innerShapingRegion.process (left, right, count, shape); });
+        else
+            shape (lanes, steps);
     });
 
     runFilter (numSamples);

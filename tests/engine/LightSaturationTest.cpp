@@ -33,6 +33,7 @@ TEST (LightSaturation, BrightHighNotesStayClean)
     const Case cases[] = {
         { brightSaw ("warmth 0.4", 0.4f, 0.0f, 0.0f), true },
         { brightSaw ("filter drive 0.3, no warmth", 0.0f, 0.3f, 0.0f), true },
+        { brightSaw ("warmth 0.4 into filter drive 0.5", 0.4f, 0.5f, 0.0f), false }, // High: -72 at E7
         { brightSaw ("multiband saturator at drive 0.12, no warmth", 0.0f, 0.0f, 0.12f), false },
     };
     for (const auto& c : cases)
