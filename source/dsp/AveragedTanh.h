@@ -140,37 +140,55 @@ inline float mean (float u0, float u1) noexcept
 }
 
 // y[i] = the mean from u[i] to u[i + 1] for i < count <= Capacity. Inline,
-// so the caller's vector clone covers the loops. The long steps (a few in a
-// hundred where a wave's edges are driven hard) are gathered and taken in
-// one vectorised loop of their own, never one by one in the main loop.
+// so the caller's vector clone covers the loops. Long steps are rare where
+// sound is driven (a wave's edges: a few in a hundred), so each step takes
+// the short form in one vectorised loop and the long ones are gathered and
+// taken in a loop of their own. A block of mostly long steps (noise driven
+// hard) goes the other way round. Either way each step's value is the same.
 template <std::size_t Capacity>
 inline void means (const float* __restrict u, float* __restrict y, int count) noexcept
 {
     int longSteps = 0;
     for (int i = 0; i < count; ++i)
-    {
-        y[i] = shortMean (u[i], u[i + 1]);
         longSteps += isLongStep (u[i], u[i + 1]) ? 1 : 0;
+    const bool mostlyLong = 2 * longSteps > count;
+    if (mostlyLong)
+    {
+        float logCosh[Capacity + 1];
+        for (int i = 0; i <= count; ++i)
+            logCosh[i] = logCoshOf (u[i]);
+        for (int i = 0; i < count; ++i)
+            y[i] = (logCosh[i + 1] - logCosh[i]) / (u[i + 1] - u[i]);
     }
-    if (longSteps == 0)
+    else
+    {
+        for (int i = 0; i < count; ++i)
+            y[i] = shortMean (u[i], u[i + 1]);
+    }
+    if (longSteps == 0 || longSteps == count)
         return;
+    // The other form's steps, gathered.
     int at[Capacity];
     int found = 0;
     for (int i = 0; i < count; ++i)
     {
         at[found] = i;
-        found += isLongStep (u[i], u[i + 1]) ? 1 : 0;
+        found += isLongStep (u[i], u[i + 1]) != mostlyLong ? 1 : 0;
     }
-    float from[Capacity], to[Capacity], longY[Capacity];
+    float from[Capacity], to[Capacity], gathered[Capacity];
     for (int k = 0; k < found; ++k)
     {
         from[k] = u[at[k]];
         to[k] = u[at[k] + 1];
     }
+    if (mostlyLong)
+        for (int k = 0; k < found; ++k)
+            gathered[k] = shortMean (from[k], to[k]);
+    else
+        for (int k = 0; k < found; ++k)
+            gathered[k] = longMean (from[k], to[k]);
     for (int k = 0; k < found; ++k)
-        longY[k] = longMean (from[k], to[k]);
-    for (int k = 0; k < found; ++k)
-        y[at[k]] = longY[k];
+        y[at[k]] = gathered[k];
 }
 } // namespace averagedTanh
 

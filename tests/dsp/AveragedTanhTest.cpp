@@ -132,6 +132,30 @@ TEST (AveragedTanh, MeanIsContinuousWhereItsFormsMeet)
         }
 }
 
+// A block's means take the short form for all and gather the long steps,
+// or the other way round when most steps are long; each step's value is
+// the same either way, whatever the mix (none, a few, most, all long).
+TEST (AveragedTanh, BlockMeansMatchEachStepsMeanWhateverTheMix)
+{
+    std::mt19937 random (3);
+    std::uniform_real_distribution<float> unit (-1.0f, 1.0f);
+    for (const float longShare : { 0.0f, 0.05f, 0.5f, 0.6f, 0.95f, 1.0f })
+        for (const int count : { 1, 7, 64, 128 })
+        {
+            std::vector<float> u (static_cast<std::size_t> (count) + 1);
+            u[0] = 3.0f * unit (random);
+            for (std::size_t i = 1; i < u.size(); ++i)
+            {
+                const bool isLong = (unit (random) + 1.0f) * 0.5f < longShare;
+                u[i] = isLong ? std::copysign (1.5f + 6.0f * std::abs (unit (random)), -u[i - 1]) : u[i - 1] + 0.9f * unit (random);
+            }
+            std::vector<float> y (static_cast<std::size_t> (count));
+            averagedTanh::means<128> (u.data(), y.data(), count);
+            for (std::size_t i = 0; i < y.size(); ++i)
+                EXPECT_EQ (y[i], averagedTanh::mean (u[i], u[i + 1])) << "long share " << longShare << ", count " << count << ", step " << i;
+        }
+}
+
 namespace
 {
 // Region lanes of one step per sample: left, left later, right, right later.
