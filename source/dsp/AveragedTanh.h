@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 
@@ -13,17 +14,21 @@ namespace plumora
 // at the price of half a sample's delay and a slight droop near Nyquist
 // (the curve's linear part becomes (x0 + x1) / 2).
 //
-// The plain quotient cancels catastrophically when u1 is near u0. Here,
-// for steps up to 1, it is log1p(r) / d with d = u1 - u0 and
-// 1 + r = cosh u1 / cosh u0 = cosh d + tanh u0 sinh d, written without any
-// division by d, so a tiny step, a standing input or silence gives tanh u0
-// itself: no NaN, no jump. Longer steps take the quotient, which is
-// accurate there. All branch-free, so the loops over it vectorise.
+// The plain quotient cancels catastrophically when u1 is near u0. With m
+// the step's midpoint and h half its length it is exactly
+// atanh (tanh m tanh h) / h, and for steps up to kLongStep that is tanh m
+// times two short polynomials (tanh h / h in h^2, atanh z / z in z^2): one
+// exponential and one division a step, no logarithm, and a standing input,
+// silence or a tiny step gives tanh m itself. Longer steps, rare in sound
+// (the edges of hard-driven waves), take the quotient, accurate there, and
+// the loops over a block pay for it only when the block holds one.
 namespace averagedTanh
 {
 constexpr float kLn2 = 0.693147180559945f;
 // Beyond this |u| tanh is 1 in float and log cosh u is |u| - ln 2.
 constexpr float kSaturated = 40.0f;
+// Steps longer than this take the quotient of log cosh.
+constexpr float kLongStep = 1.0f;
 
 inline float asFloat (std::uint32_t bits) noexcept
 {
@@ -65,48 +70,125 @@ inline float logPositive (float x) noexcept
     return exponent * 0.693145751953125f + (exponent * 1.428606765330187e-6f + logM);
 }
 
-// tanh u and log cosh u of one sample, from one exponential.
-struct Point
+// Arguments this small are 0 (tanh u = u far below any level that counts),
+// so no step between two of them is a denormal.
+inline float flushTiny (float u) noexcept
 {
-    float u, tanh, logCosh;
-};
-
-inline Point pointAt (float input) noexcept
-{
-    // Arguments this small are 0 (tanh u = u far below any level that
-    // counts), so no step between two of them is a denormal.
-    const float inputMagnitude = input < 0.0f ? -input : input;
-    const float u = inputMagnitude < 1.0e-20f ? 0.0f : input;
-    const float magnitude = u < 0.0f ? -u : u;
-    const float clamped = magnitude < kSaturated ? magnitude : kSaturated;
-    const float em = expm1Negative (-2.0f * clamped); // e^-2|u| - 1, in (-1, 0]
-    const float t = -em / (2.0f + em);
-    // log cosh u = |u| - ln 2 + log (1 + e^-2|u|)
-    return { u, u < 0.0f ? -t : t, magnitude - kLn2 + logPositive (2.0f + em) };
+    return (u < 0.0f ? -u : u) < 1.0e-20f ? 0.0f : u;
 }
 
-// The mean of tanh between two points.
-inline float mean (const Point& from, const Point& to) noexcept
+// tanh u, from one exponential and one division.
+inline float tanhOf (float u) noexcept
 {
-    const float d = to.u - from.u;
-    const bool shortStep = (d < 0.0f ? -d : d) <= 1.0f;
+    const float magnitude = u < 0.0f ? -u : u;
+    const float em = expm1Negative (-2.0f * (magnitude < kSaturated ? magnitude : kSaturated)); // e^-2|u| - 1
+    const float t = -em / (2.0f + em);
+    return u < 0.0f ? -t : t;
+}
 
-    // Short step: r / d = tanh u0 sinh(d)/d + (d/2) (sinh(d/2)/(d/2))^2.
-    const float ds = shortStep ? d : 0.0f;
-    const float d2 = ds * ds;
-    const float sinhRatio = 1.0f + d2 * (1.0f / 6.0f + d2 * (1.0f / 120.0f + d2 * (1.0f / 5040.0f + d2 * (1.0f / 362880.0f))));
-    const float h2 = 0.25f * d2;
-    const float halfRatio = 1.0f + h2 * (1.0f / 6.0f + h2 * (1.0f / 120.0f + h2 * (1.0f / 5040.0f)));
-    const float q = from.tanh * sinhRatio + 0.5f * ds * halfRatio * halfRatio;
-    // log1p(r) / r as log(w) / (w - 1), exact for the rounded w = 1 + r.
-    const float w = 1.0f + q * ds;
-    const float wMinusOne = w - 1.0f;
-    const bool atOne = wMinusOne == 0.0f;
-    const float log1pRatio = atOne ? 1.0f : logPositive (w) / (atOne ? 1.0f : wMinusOne);
-    const float shortMean = q * log1pRatio;
+// The mean of tanh from u0 to u1 (both through flushTiny) for a step of at
+// most kLongStep, within a float rounding or two of the exact mean, relative
+// to it; longer steps give a finite value that longMean() must replace.
+inline float shortMean (float u0, float u1) noexcept
+{
+    const float t = tanhOf (0.5f * u0 + 0.5f * u1);
+    // Below 1e-7 the polynomials' arguments change nothing, and zeroing them
+    // there keeps their products far from the denormal range.
+    const float halfStep = 0.5f * (u1 - u0);
+    const float halfSize = halfStep < 0.0f ? -halfStep : halfStep;
+    const float h = (halfSize < 1.0e-7f || halfSize > 0.5f * kLongStep) ? 0.0f : halfStep;
+    const float h2 = h * h;
+    // tanh h / h on h^2 in [0, 1/4] (Chebyshev fit, error 1.2e-9).
+    const float tanhRatio =
+        1.0f + h2 * (-0.333333328f + h2 * (0.133332258f + h2 * (-0.0539334691f + h2 * (0.0214706830f + h2 * -0.00694294177f))));
+    const float tSize = t < 0.0f ? -t : t;
+    const float z = (tSize < 1.0e-7f ? 0.0f : t) * h * tanhRatio;
+    const float z2 = z * z;
+    // atanh z / z on z^2 in [0, tanh^2 1/2] (Chebyshev fit, error 1.5e-9).
+    const float atanhRatio =
+        1.0f
+        + z2
+              * (0.333333328f
+                 + z2 * (0.200001918f + z2 * (0.142753802f + z2 * (0.113117953f + z2 * (0.0737401459f + z2 * 0.140555755f)))));
+    return t * tanhRatio * atanhRatio;
+}
 
-    const float longMean = (to.logCosh - from.logCosh) / (shortStep ? 1.0f : d);
-    return shortStep ? shortMean : longMean;
+// log cosh u = |u| - ln 2 + log (1 + e^-2|u|).
+inline float logCoshOf (float u) noexcept
+{
+    const float magnitude = u < 0.0f ? -u : u;
+    const float clamped = magnitude < kSaturated ? magnitude : kSaturated;
+    return magnitude - kLn2 + logPositive (2.0f + expm1Negative (-2.0f * clamped));
+}
+
+// The mean of tanh over a step longer than kLongStep.
+inline float longMean (float u0, float u1) noexcept
+{
+    return (logCoshOf (u1) - logCoshOf (u0)) / (u1 - u0);
+}
+
+inline bool isLongStep (float u0, float u1) noexcept
+{
+    const float d = u1 - u0;
+    return (d < 0.0f ? -d : d) > kLongStep;
+}
+
+// The mean over any one step.
+inline float mean (float u0, float u1) noexcept
+{
+    return isLongStep (u0, u1) ? longMean (u0, u1) : shortMean (u0, u1);
+}
+
+// y[i] = the mean from u[i] to u[i + 1] for i < count <= Capacity. Inline,
+// so the caller's vector clone covers the loops. Long steps are rare where
+// sound is driven (a wave's edges: a few in a hundred), so each step takes
+// the short form in one vectorised loop and the long ones are gathered and
+// taken in a loop of their own. A block of mostly long steps (noise driven
+// hard) goes the other way round. Either way each step's value is the same.
+template <std::size_t Capacity>
+inline void means (const float* __restrict u, float* __restrict y, int count) noexcept
+{
+    int longSteps = 0;
+    for (int i = 0; i < count; ++i)
+        longSteps += isLongStep (u[i], u[i + 1]) ? 1 : 0;
+    const bool mostlyLong = 2 * longSteps > count;
+    if (mostlyLong)
+    {
+        float logCosh[Capacity + 1];
+        for (int i = 0; i <= count; ++i)
+            logCosh[i] = logCoshOf (u[i]);
+        for (int i = 0; i < count; ++i)
+            y[i] = (logCosh[i + 1] - logCosh[i]) / (u[i + 1] - u[i]);
+    }
+    else
+    {
+        for (int i = 0; i < count; ++i)
+            y[i] = shortMean (u[i], u[i + 1]);
+    }
+    if (longSteps == 0 || longSteps == count)
+        return;
+    // The other form's steps, gathered.
+    int at[Capacity];
+    int found = 0;
+    for (int i = 0; i < count; ++i)
+    {
+        at[found] = i;
+        found += isLongStep (u[i], u[i + 1]) != mostlyLong ? 1 : 0;
+    }
+    float from[Capacity], to[Capacity], gathered[Capacity];
+    for (int k = 0; k < found; ++k)
+    {
+        from[k] = u[at[k]];
+        to[k] = u[at[k] + 1];
+    }
+    if (mostlyLong)
+        for (int k = 0; k < found; ++k)
+            gathered[k] = shortMean (from[k], to[k]);
+    else
+        for (int k = 0; k < found; ++k)
+            gathered[k] = longMean (from[k], to[k]);
+    for (int k = 0; k < found; ++k)
+        y[at[k]] = gathered[k];
 }
 } // namespace averagedTanh
 

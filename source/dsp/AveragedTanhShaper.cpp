@@ -18,30 +18,16 @@ constexpr float kLargestArgument = 1.0e4f;
 // where the half-band filters begin anyway), at any rate.
 constexpr float kLift = 0.171572875f, kLiftScale = 1.0f / (1.0f - kLift);
 
-inline averagedTanh::Point pointOf (float x, float gain, float offset) noexcept
-{
-    const float argument = gain * x + offset;
-    return averagedTanh::pointAt (argument < -kLargestArgument ? -kLargestArgument : (argument > kLargestArgument ? kLargestArgument : argument));
-}
-
-// Plain loops over plain arrays, so they vectorise.
-inline void pointsOf (const float* __restrict x, float* __restrict u, float* __restrict t, float* __restrict logCosh, int count,
-                      float gain, float offset) noexcept
+// The tanh's arguments, bounded and with tiny ones flushed. A plain loop
+// over plain arrays, so it vectorises.
+inline void argumentsOf (const float* __restrict x, float* __restrict u, int count, float gain, float offset) noexcept
 {
     for (int i = 0; i < count; ++i)
     {
-        const auto p = pointOf (x[i], gain, offset);
-        u[i] = p.u;
-        t[i] = p.tanh;
-        logCosh[i] = p.logCosh;
+        const float argument = gain * x[i] + offset;
+        u[i] = averagedTanh::flushTiny (argument < -kLargestArgument ? -kLargestArgument
+                                                                      : (argument > kLargestArgument ? kLargestArgument : argument));
     }
-}
-
-inline void meansOf (const float* __restrict u, const float* __restrict t, const float* __restrict logCosh, float* __restrict y,
-                     int count, float wet) noexcept
-{
-    for (int i = 0; i < count; ++i)
-        y[i] = wet * averagedTanh::mean ({ u[i], t[i], logCosh[i] }, { u[i + 1], t[i + 1], logCosh[i + 1] });
 }
 } // namespace
 
@@ -78,7 +64,7 @@ void AveragedTanhShaper::blend (float* lanes, int steps, TanhCurve curve, float 
     blendChannel (right, captured + 2, lanes + 2, steps, curve, share);
 }
 
-PLUMORA_VECTOR_CLONES void AveragedTanhShaper::blendChannel (Channel& channel, const float* input, float* lanes, int steps,
+PLUMORA_VECTOR_FMA_CLONES PLUMORA_FLATTEN void AveragedTanhShaper::blendChannel (Channel& channel, const float* input, float* lanes, int steps,
                                                              TanhCurve curve, float share) noexcept
 {
     constexpr int kMax = 2 * TwiceRateRegion::kMaxSteps;
@@ -86,7 +72,7 @@ PLUMORA_VECTOR_CLONES void AveragedTanhShaper::blendChannel (Channel& channel, c
     if (count <= 0)
         return;
     // One channel in time order, after the last sample of the call before.
-    float x[kMax + 1], u[kMax + 1], t[kMax + 1], logCosh[kMax + 1];
+    float x[kMax + 1], u[kMax + 1];
     // The last sample's point under this call's curve, which the drive may
     // have moved since.
     x[0] = channel.lastInput;
@@ -95,9 +81,11 @@ PLUMORA_VECTOR_CLONES void AveragedTanhShaper::blendChannel (Channel& channel, c
         x[2 * n + 1] = input[4 * n];
         x[2 * n + 2] = input[4 * n + 1];
     }
-    pointsOf (x, u, t, logCosh, count + 1, curve.gain, curve.offset);
+    argumentsOf (x, u, count + 1, curve.gain, curve.offset);
     float y[kMax];
-    meansOf (u, t, logCosh, y, count, curve.wet);
+    averagedTanh::means<kMax> (u, y, count);
+    for (int i = 0; i < count; ++i)
+        y[i] *= curve.wet;
     // The curve's linear part averages the same way, so a dry share stays
     // in step with the shaped one. (Without a dry share an infinite input
     // must not make 0 * inf.)

@@ -63,7 +63,7 @@ SaturatorBandCurve SaturatorBandCurve::make (float drive, float mix) noexcept
 SaturatorBandCurve::Memory SaturatorBandCurve::startAt (float band) const noexcept
 {
     const int piece = pieceOf (band);
-    return { band, averagedTanh::pointAt (argumentIn (piece, band)), piece };
+    return { band, averagedTanh::flushTiny (argumentIn (piece, band)), piece };
 }
 
 float SaturatorBandCurve::meanAcross (float from, float to) const noexcept
@@ -96,31 +96,21 @@ float SaturatorBandCurve::meanAcross (float from, float to) const noexcept
         const float a = std::max (low, start), b = std::min (high, end);
         if (b > a)
             sum += static_cast<double> (b - a)
-                   * averagedTanh::mean (averagedTanh::pointAt (argumentIn (piece, a)), averagedTanh::pointAt (argumentIn (piece, b)));
+                   * averagedTanh::mean (averagedTanh::flushTiny (argumentIn (piece, a)), averagedTanh::flushTiny (argumentIn (piece, b)));
     }
     return static_cast<float> (sum / (static_cast<double> (high) - static_cast<double> (low)));
 }
 
 namespace
 {
-// Plain loops over plain arrays, so they vectorise.
-void pointsIn (const SaturatorBandCurve& curve, const float* __restrict b, int* __restrict piece, float* __restrict u,
-               float* __restrict t, float* __restrict logCosh, int count) noexcept
+// A plain loop over plain arrays, so it vectorises.
+void argumentsIn (const SaturatorBandCurve& curve, const float* __restrict b, int* __restrict piece, float* __restrict u, int count) noexcept
 {
     for (int i = 0; i < count; ++i)
     {
         piece[i] = curve.pieceOf (b[i]);
-        const auto p = averagedTanh::pointAt (curve.argumentIn (piece[i], b[i]));
-        u[i] = p.u;
-        t[i] = p.tanh;
-        logCosh[i] = p.logCosh;
+        u[i] = averagedTanh::flushTiny (curve.argumentIn (piece[i], b[i]));
     }
-}
-
-void meansOf (const float* __restrict u, const float* __restrict t, const float* __restrict logCosh, float* __restrict y, int count) noexcept
-{
-    for (int i = 0; i < count; ++i)
-        y[i] = averagedTanh::mean ({ u[i], t[i], logCosh[i] }, { u[i + 1], t[i + 1], logCosh[i + 1] });
 }
 
 // The averaged values (b: the slice after its last sample), blended with the plain curve.
@@ -138,11 +128,10 @@ void blendInto (const SaturatorBandCurve& curve, const float* __restrict b, cons
 }
 } // namespace
 
-float SaturatorBandCurve::meanOverEdges (float from, float to, int fromPiece, int toPiece, const averagedTanh::Point& fromPoint,
-                                         const averagedTanh::Point& toPoint) const noexcept
+float SaturatorBandCurve::meanOverEdges (float from, float to, int fromPiece, int toPiece, float fromArgument, float toArgument) const noexcept
 {
     if (from == to || ! std::isfinite (from) || ! std::isfinite (to))
-        return toPoint.tanh;
+        return averagedTanh::tanhOf (toArgument);
     // Into the next piece (the common case): the two stretches either side
     // of the edge, weighted by their lengths. The tanh's argument is the
     // same at the edge in both pieces.
@@ -152,9 +141,9 @@ float SaturatorBandCurve::meanOverEdges (float from, float to, int fromPiece, in
         const int outer = std::max (std::abs (fromPiece), std::abs (toPiece));
         const int edgeSign = (upward ? fromPiece >= 0 : fromPiece > 0) ? 1 : -1;
         const float edge = static_cast<float> (edgeSign) * edges[static_cast<std::size_t> (outer)];
-        const auto edgePoint = averagedTanh::pointAt (argumentIn (fromPiece, edge));
+        const float edgeArgument = averagedTanh::flushTiny (argumentIn (fromPiece, edge));
         const float before = (edge - from) / (to - from);
-        return before * averagedTanh::mean (fromPoint, edgePoint) + (1.0f - before) * averagedTanh::mean (edgePoint, toPoint);
+        return before * averagedTanh::mean (fromArgument, edgeArgument) + (1.0f - before) * averagedTanh::mean (edgeArgument, toArgument);
     }
     return meanAcross (from, to);
 }
@@ -165,7 +154,7 @@ float SaturatorBandCurve::averaged (Memory& memory, float band) const noexcept
     return band;
 }
 
-PLUMORA_VECTOR_CLONES PLUMORA_FLATTEN void SaturatorBandCurve::shapeSlice (Memory& memory, float* band, int count, float share) const noexcept
+PLUMORA_VECTOR_FMA_CLONES PLUMORA_FLATTEN void SaturatorBandCurve::shapeSlice (Memory& memory, float* band, int count, float share) const noexcept
 {
     if (count <= 0)
         return;
@@ -185,23 +174,21 @@ PLUMORA_VECTOR_CLONES PLUMORA_FLATTEN void SaturatorBandCurve::shapeSlice (Memor
 
     // The slice after the last sample before it, each sample's point in
     // its own piece.
-    float b[kLongestSlice + 1], u[kLongestSlice + 1], t[kLongestSlice + 1], logCosh[kLongestSlice + 1], y[kLongestSlice];
+    float b[kLongestSlice + 1], u[kLongestSlice + 1], y[kLongestSlice];
     int piece[kLongestSlice + 1];
     b[0] = memory.band;
     piece[0] = memory.piece;
-    u[0] = memory.point.u;
-    t[0] = memory.point.tanh;
-    logCosh[0] = memory.point.logCosh;
+    u[0] = memory.argument;
     std::copy_n (band, count, b + 1);
     const SaturatorBandCurve curve = *this; // a local copy: no store in the loops can touch it
-    pointsIn (curve, b + 1, piece + 1, u + 1, t + 1, logCosh + 1, count);
-    meansOf (u, t, logCosh, y, count);
+    argumentsIn (curve, b + 1, piece + 1, u + 1, count);
+    averagedTanh::means<kLongestSlice> (u, y, count);
     // Steps that cross into another piece, a few per cycle at most.
     for (int i = 0; i < count; ++i)
         if (piece[i] != piece[i + 1])
-            y[i] = meanOverEdges (b[i], b[i + 1], piece[i], piece[i + 1], { u[i], t[i], logCosh[i] }, { u[i + 1], t[i + 1], logCosh[i + 1] });
+            y[i] = meanOverEdges (b[i], b[i + 1], piece[i], piece[i + 1], u[i], u[i + 1]);
     blendInto (curve, b, y, band, count, share);
-    memory = { b[count], { u[count], t[count], logCosh[count] }, piece[count] };
+    memory = { b[count], u[count], piece[count] };
 }
 
 } // namespace plumora

@@ -26,7 +26,7 @@ struct SaturatorBandCurve
     struct Memory
     {
         float band = 0.0f;
-        averagedTanh::Point point {}; // in the piece of band
+        float argument = 0.0f; // the tanh's, in the piece of band
         int piece = 0;
     };
 
@@ -61,8 +61,7 @@ struct SaturatorBandCurve
 
 private:
     float meanAcross (float from, float to) const noexcept;
-    float meanOverEdges (float from, float to, int fromPiece, int toPiece, const averagedTanh::Point& fromPoint,
-                         const averagedTanh::Point& toPoint) const noexcept;
+    float meanOverEdges (float from, float to, int fromPiece, int toPiece, float fromArgument, float toArgument) const noexcept;
 };
 
 inline float SaturatorBandCurve::operator() (float band) const noexcept

@@ -47,6 +47,8 @@ void UnisonOscillator::resetForNote (std::uint32_t& randomState) noexcept
     detune.fill (0.0f);
     pan.fill (0.0f);
     drift.fill (0.0f);
+    driftReady = kMaxVoices;
+    driftDepth = 0.0f;
     driftFade = 0.0f;
     for (auto& p : driftPhase)
         p = nextRandomFraction (randomState);
@@ -107,25 +109,33 @@ void UnisonOscillator::updateIncrements (double frequencyHz, int count) noexcept
     // Past Nyquist there is nothing to hear; clamping keeps every increment below one cycle.
     const double frequency = std::clamp (std::isfinite (frequencyHz) ? frequencyHz : 0.0, 0.0, sampleRate * 0.5);
     const double cyclesPerSample = frequency / sampleRate;
+    // Copies that start to play take their drift as the last block left it.
+    for (int i = driftReady; i < count; ++i)
+        drift[static_cast<std::size_t> (i)] = std::sin (2.0f * kPi * driftPhase[static_cast<std::size_t> (i)]) * driftDepth;
+    driftReady = std::max (driftReady, count);
     for (int i = 0; i < kMaxVoices; ++i)
         increment[static_cast<std::size_t> (i)] = i < count
             ? static_cast<float> (std::exp2 ((detune[static_cast<std::size_t> (i)] + drift[static_cast<std::size_t> (i)]) / 1200.0) * cyclesPerSample)
             : 0.0f;
 }
 
-void UnisonOscillator::advanceDrift (int numSamples, float rateHz, float amountCents) noexcept
+void UnisonOscillator::advanceDrift (int numSamples, float rateHz, float amountCents, int count) noexcept
 {
     const float step = static_cast<float> (numSamples * static_cast<double> (rateHz) / sampleRate);
     driftFade = std::min (1.0f, driftFade + static_cast<float> (numSamples / (kDriftFadeInSeconds * sampleRate)));
     const float depth = amountCents * driftFade;
+    // Every phase moves on; only the playing copies' sines are taken.
     for (int i = 0; i < kMaxVoices; ++i)
     {
         auto& p = driftPhase[static_cast<std::size_t> (i)];
         p += step;
         if (p >= 1.0f)
             p -= std::floor (p);
-        drift[static_cast<std::size_t> (i)] = std::sin (2.0f * kPi * p) * depth;
     }
+    for (int i = 0; i < count; ++i)
+        drift[static_cast<std::size_t> (i)] = std::sin (2.0f * kPi * driftPhase[static_cast<std::size_t> (i)]) * depth;
+    driftReady = count;
+    driftDepth = depth;
 }
 
 template <class Offset>
@@ -182,7 +192,7 @@ void UnisonOscillator::renderBlock (float* left, float* right, int numSamples, c
 
     previousPosition = position;
     firstBlock = false;
-    advanceDrift (numSamples, settings.driftRateHz, settings.driftCents);
+    advanceDrift (numSamples, settings.driftRateHz, settings.driftCents, count);
 }
 
 const float* UnisonOscillator::mixedFrameFor (const WavetableLevel& level, float position) noexcept

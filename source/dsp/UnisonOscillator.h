@@ -77,7 +77,7 @@ public:
     float gainLeftOf (int copy) const noexcept { return gainLeft[static_cast<std::size_t> (copy)]; }
     float gainRightOf (int copy) const noexcept { return gainRight[static_cast<std::size_t> (copy)]; }
     float phaseOf (int copy) const noexcept { return phase[static_cast<std::size_t> (copy)]; }
-    float driftOf (int copy) const noexcept { return drift[static_cast<std::size_t> (copy)]; }
+    float driftOf (int copy) const noexcept { return drift[static_cast<std::size_t> (copy)]; } // of the copies playing
 
     // Eight-lane kernels are used where the CPU has them; tests and
     // benchmarks switch them off to compare with the four-lane ones.
@@ -101,7 +101,7 @@ private:
     float clampedPosition (const OscillatorSettings&) const noexcept;
     void updateLayout (const Layout&) noexcept;
     void updateIncrements (double frequencyHz, int count) noexcept;
-    void advanceDrift (int numSamples, float rateHz, float amountCents) noexcept;
+    void advanceDrift (int numSamples, float rateHz, float amountCents, int count) noexcept;
 
     double sampleRate = 44100.0;
     double bandLimitHz = 22050.0;
@@ -123,6 +123,10 @@ private:
     std::uint64_t mixedSerial = 0; // the level's; 0 for none
     float mixedPosition = -1.0f;
     float driftFade = 0.0f; // 0 at a note's start, 1 once its drift is fully in
+    // The drift values are those of the copies below driftReady; the others
+    // are made from their phases and driftDepth when they start to play.
+    int driftReady = kMaxVoices;
+    float driftDepth = 0.0f;
     bool wideKernels = cpuHasWideKernels();
     float highPassLeft = 0.0f, highPassRight = 0.0f;
 };

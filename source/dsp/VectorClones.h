@@ -14,6 +14,9 @@
   // For recursive filters: fused multiply-adds shorten the chain from one
   // sample to the next (the "fma" copy also has AVX's wider float vectors).
   #define PLUMORA_FMA_CLONES __attribute__ ((target_clones ("fma", "default")))
+  // For loops of long polynomials: AVX2's eight lanes, and fused
+  // multiply-adds to shorten each polynomial's chain (x86-64-v3).
+  #define PLUMORA_VECTOR_FMA_CLONES __attribute__ ((target_clones ("arch=x86-64-v3", "default")))
  #endif
 #endif
 
@@ -23,6 +26,10 @@
 
 #ifndef PLUMORA_VECTOR_CLONES
  #define PLUMORA_VECTOR_CLONES
+#endif
+
+#ifndef PLUMORA_VECTOR_FMA_CLONES
+ #define PLUMORA_VECTOR_FMA_CLONES
 #endif
 
 // Inlines everything a function calls, so its vector clone covers the

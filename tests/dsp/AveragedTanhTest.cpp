@@ -34,7 +34,7 @@ double referenceMean (double a, double b)
     return (logCosh (b) - logCosh (a)) / (b - a);
 }
 
-float meanOf (float a, float b) { return averagedTanh::mean (averagedTanh::pointAt (a), averagedTanh::pointAt (b)); }
+float meanOf (float a, float b) { return averagedTanh::mean (averagedTanh::flushTiny (a), averagedTanh::flushTiny (b)); }
 
 bool isClean (float x) { return std::isfinite (x) && std::fpclassify (x) != FP_SUBNORMAL; }
 } // namespace
@@ -64,6 +64,13 @@ TEST (AveragedTanh, MeanIsAccurateWhereTheQuotientIsIllConditioned)
         { "full swing", -16.0f, 16.0f },
         { "huge swing", -1.0e4f, 1.0e4f },
         { "huge, standing", 1.0e4f, 1.0e4f },
+        // Where the short-step form stops taking the step or the level into
+        // its polynomials.
+        { "half step just under 1e-7", 0.5f, 0.5f + 1.9e-7f },
+        { "half step just over 1e-7", 0.5f, 0.5f + 2.1e-7f },
+        { "tiny level, whole step", 1.0e-7f, -0.9f },
+        { "tiny levels, tiny step", 3.0e-20f, 3.5e-20f },
+        { "step of exactly 1", -0.5f, 0.5f },
     };
     for (const auto& c : cases)
     {
@@ -87,6 +94,32 @@ TEST (AveragedTanh, MeanIsAccurateAcrossRandomStepsAndScales)
     EXPECT_LT (worst, 2.0e-6);
 }
 
+// Relative to the mean itself, quiet signals included: within a few float
+// roundings over the steps the short-step form takes, across the curve. (The
+// reference is the identity mean = atanh (tanh m tanh h) / h, m the step's
+// midpoint and h half its length, in double: the quotient of log cosh
+// loses the digits of a tiny mean even there.)
+TEST (AveragedTanh, MeanKeepsFloatPrecisionOnShortSteps)
+{
+    const auto exactMean = [] (double a, double b) {
+        const double m = 0.5 * (a + b), h = 0.5 * (b - a);
+        return h == 0.0 ? std::tanh (m) : std::atanh (std::tanh (m) * std::tanh (h)) / h;
+    };
+    std::mt19937 random (5);
+    std::uniform_real_distribution<float> level (-20.0f, 20.0f), step (-1.0f, 1.0f), decades (-12.0f, 0.0f);
+    double worst = 0.0;
+    for (int i = 0; i < 200000; ++i)
+    {
+        const float scale = i % 2 == 0 ? 1.0f : std::pow (10.0f, decades (random));
+        const float from = scale * level (random) / 20.0f * (i % 4 < 2 ? 20.0f : 1.0f);
+        const float to = from + scale * step (random);
+        const double reference = exactMean (from, to);
+        if (std::abs (reference) > 1.0e-3 * scale)
+            worst = std::max (worst, std::abs (meanOf (from, to) - reference) / std::abs (reference));
+    }
+    EXPECT_LT (worst, 1.0e-6);
+}
+
 // The two ways of computing the mean meet without a step where they hand over.
 TEST (AveragedTanh, MeanIsContinuousWhereItsFormsMeet)
 {
@@ -96,6 +129,30 @@ TEST (AveragedTanh, MeanIsContinuousWhereItsFormsMeet)
             const float shorter = meanOf (from, from + sign * 0.99999f);
             const float longer = meanOf (from, from + sign * 1.00001f);
             EXPECT_NEAR (shorter, longer, 1.0e-5f) << from << (sign > 0 ? " up" : " down");
+        }
+}
+
+// A block's means take the short form for all and gather the long steps,
+// or the other way round when most steps are long; each step's value is
+// the same either way, whatever the mix (none, a few, most, all long).
+TEST (AveragedTanh, BlockMeansMatchEachStepsMeanWhateverTheMix)
+{
+    std::mt19937 random (3);
+    std::uniform_real_distribution<float> unit (-1.0f, 1.0f);
+    for (const float longShare : { 0.0f, 0.05f, 0.5f, 0.6f, 0.95f, 1.0f })
+        for (const int count : { 1, 7, 64, 128 })
+        {
+            std::vector<float> u (static_cast<std::size_t> (count) + 1);
+            u[0] = 3.0f * unit (random);
+            for (std::size_t i = 1; i < u.size(); ++i)
+            {
+                const bool isLong = (unit (random) + 1.0f) * 0.5f < longShare;
+                u[i] = isLong ? std::copysign (1.5f + 6.0f * std::abs (unit (random)), -u[i - 1]) : u[i - 1] + 0.9f * unit (random);
+            }
+            std::vector<float> y (static_cast<std::size_t> (count));
+            averagedTanh::means<128> (u.data(), y.data(), count);
+            for (std::size_t i = 0; i < y.size(); ++i)
+                EXPECT_EQ (y[i], averagedTanh::mean (u[i], u[i + 1])) << "long share " << longShare << ", count " << count << ", step " << i;
         }
 }
 
@@ -148,6 +205,41 @@ TEST (AveragedTanhShaper, BadAndStandingInputsGiveSafeOutput)
         EXPECT_NEAR (lanes.back(), c.expectLast, 1e-6f) << c.name;
         EXPECT_EQ (lanes[lanes.size() - 1], lanes[lanes.size() - 3]) << c.name << ": both channels alike";
     }
+}
+
+// A hard-driven wave with edges: most steps short, a few long, in any mix
+// within a call. Each output is the lifted mean over its step, whichever
+// form the step takes.
+TEST (AveragedTanhShaper, EveryStepGetsItsMeanWhateverItsLength)
+{
+    const TanhCurve drive { 0.0f, 0.5f, 12.0f, 0.1f };
+    std::vector<float> input;
+    for (int i = 0; i < 257; ++i)
+        input.push_back (0.8f * std::sin (0.05f * i) + (i % 40 < 20 ? 0.3f : -0.3f) + (i % 97 == 0 ? 0.2f : 0.0f));
+    auto lanes = lanesOf (input);
+    const int steps = static_cast<int> (lanes.size() / 4);
+    AveragedTanhShaper shaper;
+    // Calls of different lengths, as the region gives them.
+    for (int start = 0, size = 1; start < steps; start += size, size = size % 64 + 13)
+    {
+        const int count = std::min (size, steps - start);
+        shaper.capture (lanes.data() + 4 * start, count);
+        shaper.blend (lanes.data() + 4 * start, count, drive, 1.0f);
+    }
+    const double lift = 3.0 - std::sqrt (8.0);
+    double previous = 0.0;
+    int longSteps = 0;
+    for (std::size_t i = 0; i < 2 * static_cast<std::size_t> (steps); ++i)
+    {
+        const double from = i == 0 ? drive.offset : drive.gain * input[i - 1] + drive.offset;
+        const double to = drive.gain * input[i] + drive.offset;
+        longSteps += std::abs (to - from) > 1.0 ? 1 : 0;
+        const double mean = drive.wet * referenceMean (from, to);
+        const double expected = (mean - lift * previous) / (1.0 - lift);
+        previous = mean;
+        EXPECT_NEAR (lanes[4 * (i / 2) + i % 2], expected, 2.0e-6) << "sample " << i << ", step " << to - from;
+    }
+    EXPECT_GT (longSteps, 8);
 }
 
 // Idle while the drive was low, the shaper wakes up with the samples it then
