@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+
 namespace plumora
 {
 namespace
@@ -24,7 +27,9 @@ test::AliasingSound brightSaw (std::string name, float warmth, float filterDrive
 TEST (LightSaturation, BrightHighNotesStayClean)
 {
     // Settings as the factory bank uses them, on a saw, the brightest
-    // source. Before, in Normal at E7: -58, -59 and -59 dB.
+    // source. With the plain curves, in Normal at E7: -58 (warmth), -59
+    // (drive), -59 (saturator); warmth into drive, averaged at twice the
+    // rate only, -56.5.
     struct Case
     {
         test::AliasingSound sound;
@@ -34,7 +39,7 @@ TEST (LightSaturation, BrightHighNotesStayClean)
         { brightSaw ("warmth 0.4", 0.4f, 0.0f, 0.0f), true },
         { brightSaw ("filter drive 0.3, no warmth", 0.0f, 0.3f, 0.0f), true },
         { brightSaw ("warmth 0.4 into filter drive 0.5", 0.4f, 0.5f, 0.0f), false }, // High: -72 at E7
-        { brightSaw ("multiband saturator at drive 0.12, no warmth", 0.0f, 0.0f, 0.12f), false },
+        { brightSaw ("multiband saturator at drive 0.12, no warmth", 0.0f, 0.0f, 0.12f), false }, // High: -64 at E7
     };
     for (const auto& c : cases)
         for (const auto quality : { RenderQuality::Normal, RenderQuality::High })
