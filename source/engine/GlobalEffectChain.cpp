@@ -34,6 +34,7 @@ void GlobalEffectChain::prepare (double sampleRate)
     autoFilter.prepare (sampleRate);
     chorus.prepare (sampleRate);
     outputRate = sampleRate;
+    saturatorImageStop.design (kImageStopEdge * sampleRate, 2.0 * sampleRate);
     saturatorQuality = requestedQuality == RenderQuality::High ? RenderQuality::Normal : RenderQuality::High;
     takeRequestedQuality();
     delay.prepare (sampleRate);
@@ -61,6 +62,7 @@ void GlobalEffectChain::reset() noexcept
     autoFilter.reset();
     chorus.reset();
     saturatorRegion.reset();
+    saturatorImageStop.reset();
     saturatorInnerRegion.reset();
     saturatorInnermostRegion.reset();
     saturatorPresence = 0.0f;
@@ -134,6 +136,7 @@ void GlobalEffectChain::takeRequestedQuality() noexcept
     saturatorQuality = requestedQuality;
     const double rate = (saturatorQuality == RenderQuality::High ? 8.0 : 4.0) * outputRate;
     saturatorRegion.reset();
+    saturatorImageStop.reset();
     saturatorInnerRegion.reset();
     saturatorInnermostRegion.reset();
     saturator.prepare (rate);
@@ -163,6 +166,7 @@ void GlobalEffectChain::runSaturator (float* left, float* right, int numSamples,
     if (asleep || (off && saturatorPresence <= 0.0f))
     {
         saturatorRegion.reset(); // so it starts clean when it runs again
+        saturatorImageStop.reset();
         saturatorInnerRegion.reset();
         saturatorInnermostRegion.reset();
         takeRequestedQuality();
@@ -217,6 +221,7 @@ void GlobalEffectChain::saturateLanes (float* lanes, int steps, float mix) noexc
     // Twice the rate here; one region further up, and in High one more.
     withLanesAsChannels (lanes, steps, [&] (float* left, float* right, int numSamples)
     {
+        saturatorImageStop.process (left, right, numSamples);
         saturatorInnerRegion.process (left, right, numSamples, [&] (float* inner, int innerSteps)
         {
             withLanesAsChannels (inner, innerSteps, [&] (float* l, float* r, int n)

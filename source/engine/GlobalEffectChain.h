@@ -4,6 +4,7 @@
 #include "RenderQuality.h"
 #include "SilenceGate.h"
 #include "dsp/AutoFilter.h"
+#include "dsp/ChebyshevLowpass.h"
 #include "dsp/Chorus.h"
 #include "dsp/DcBlocker.h"
 #include "dsp/LinearRamp.h"
@@ -70,6 +71,14 @@ private:
     TwiceRateRegion saturatorRegion;
     float saturatorPresence = 0.0f, saturatorPresenceStep = 0.01f;
     bool saturatorAfterSilence = true;
+    // Partials between 20 kHz and the output's Nyquist pass the first
+    // half-band stage's edge as images just above it, and the saturator
+    // mixes those down onto the notes. This takes both out at twice the
+    // rate: flat to 20 kHz, 48 dB down from just above the output's
+    // Nyquist (a bright saw at C6 with every band at full drive: -46 to
+    // -68 dB in Normal, -47 to -69 in High).
+    static constexpr double kImageStopEdge = 0.52; // of the output rate
+    ChebyshevLowpass saturatorImageStop;
     TwiceRateRegion saturatorInnerRegion;     // from twice to four times the rate
     TwiceRateRegion saturatorInnermostRegion; // High: from four to eight times
     RenderQuality requestedQuality = RenderQuality::Normal, saturatorQuality = RenderQuality::Normal;
