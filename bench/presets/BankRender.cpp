@@ -127,6 +127,13 @@ test::PartialLattice partialsOf (const PresetDocument& preset, int note)
         else
             lattice.f1 = slot2;
     }
+    // Two slots at an interval that is no whole ratio (a tempered fifth),
+    // through the drive or distortion, make products of high order: the
+    // difference of 16 times one and 13 times the other lies 1 Hz from
+    // where a partial folds and reads the same in both qualities, so it is
+    // sound, not folding. Orders up to 32 count as partials.
+    if (! fm && lattice.f1 > 0.0)
+        lattice.orders = 32;
     if (fm && lattice.f1 > 0.0)
     {
         // The deepest swing the held note reaches: the depth plus what the
