@@ -116,6 +116,7 @@ void Voice::start (int note, TunedKey key, float velocity, int channel, std::uin
     filterDecimator.reset();
     for (auto& upsampler : filterUpsamplers)
         upsampler.reset();
+    filterImageStop.reset();
     filterRegionOn = false;
     fmFeedbackHistory = {};
     fmPair.reset();

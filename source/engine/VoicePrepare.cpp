@@ -53,6 +53,8 @@ void Voice::prepareAudioRate (double voiceRate) noexcept
     filterDecimator.reset();
     for (auto& upsampler : filterUpsamplers)
         upsampler.reset();
+    filterImageStop.design (kFilterImageStopEdge * outputRate, outputRate);
+    filterImageStop.reset();
     // The bloom's DC blocker runs inside the doubled-rate stages.
     bloomSaturator.prepare (2.0 * sampleRate);
     dcLeft.prepare (sampleRate);

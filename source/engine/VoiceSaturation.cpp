@@ -105,10 +105,10 @@ PLUMORA_FMA_CLONES PLUMORA_FLATTEN void Voice::runSaturation (int numSamples, co
             shape (lanes, steps);
     });
 
-    runFilter (numSamples);
-
     distortion.settings = { value (p, ParamID::dist_drive), value (p, ParamID::dist_mix), value (p, ParamID::dist_bypass) > 0.5f };
     distortionRegionOn = distortionRegionOn || distortion.isActive();
+    runFilter (numSamples);
+
     if (distortionRegionOn)
     {
         const auto shape = distortion.curve();
@@ -144,6 +144,8 @@ void Voice::runFilter (int numSamples) noexcept
     float* slowRight = oscRight.data();
     filterDecimator.process (mixLeft.data(), mixRight.data(), slowLeft, slowRight, slow);
     MultimodeFilter::processPair (filterLeft, filterRight, slowLeft, slowRight, slow);
+    if (distortionRegionOn && averagesEveryCurve)
+        filterImageStop.process (slowLeft, slowRight, slow);
     filterUpsamplers[0].process (slowLeft, mixLeft.data(), slow);
     filterUpsamplers[1].process (slowRight, mixRight.data(), slow);
 }

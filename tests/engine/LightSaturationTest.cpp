@@ -22,6 +22,13 @@ test::AliasingSound brightSaw (std::string name, float warmth, float filterDrive
     sound.multibandDrive = multibandDrive;
     return sound;
 }
+
+test::AliasingSound distortedSaw (std::string name, float filterDrive, float distortionDrive)
+{
+    auto sound = brightSaw (std::move (name), 0.0f, filterDrive, 0.0f);
+    sound.distortionDrive = distortionDrive;
+    return sound;
+}
 } // namespace
 
 TEST (LightSaturation, BrightHighNotesStayClean)
@@ -44,6 +51,9 @@ TEST (LightSaturation, BrightHighNotesStayClean)
         { brightSaw ("multiband saturator at drive 0.12, no warmth", 0.0f, 0.0f, 0.12f), -60.0, -80.0 },
         // At full drive its four (High: eight) times the rate limits it.
         { brightSaw ("multiband saturator at full drive, no warmth", 0.0f, 0.0f, 1.0f), -55.0, -65.0 },
+        // In High the filter runs at the output rate, and what it left near
+        // Nyquist came back up as images the distortion mixed down: -78 at E7.
+        { distortedSaw ("filter drive 0.05 into distortion 0.5", 0.05f, 0.5f), -55.0, -90.0 },
     };
     for (const auto& c : cases)
         for (const auto quality : { RenderQuality::Normal, RenderQuality::High })

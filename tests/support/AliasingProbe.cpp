@@ -29,6 +29,10 @@ void setDrySingleVoice (SynthEngine& engine, const AliasingSound& sound)
         for (const auto& [id, value] : { std::pair { ParamID::filt_type, 1.0f }, std::pair { ParamID::filt_cutoff, 20000.0f },
                                          std::pair { ParamID::filt_drive, sound.filterDrive } })
             engine.setParameter (id, value);
+    if (sound.distortionDrive > 0.0f)
+        for (const auto& [id, value] : { std::pair { ParamID::dist_bypass, 0.0f }, std::pair { ParamID::dist_drive, sound.distortionDrive },
+                                         std::pair { ParamID::dist_mix, 1.0f } })
+            engine.setParameter (id, value);
     if (sound.multibandDrive > 0.0f)
     {
         for (const auto id : { ParamID::mbsat_low_drive, ParamID::mbsat_mid_drive, ParamID::mbsat_high_drive })

@@ -25,6 +25,7 @@ struct AliasingSound
     float fmDepth = 0.5f;        // PhaseFm: the fm_depth parameter
     float filterDrive = 0.0f;    // above 0: LP12 wide open with this drive
     float multibandDrive = 0.0f; // above 0: the multiband saturator on, every band at this drive
+    float distortionDrive = 0.0f; // above 0: the distortion on at this drive, mix 1
 };
 
 // The sounds the aliasing benchmark and tests measure: SuperSaw, every
