@@ -65,18 +65,12 @@ inline __m256i maskedIndex (Float8 phase, Float8& fraction) noexcept
     return _mm256_and_si256 (whole, _mm256_set1_epi32 (Size - 1));
 }
 
-// Extracted lane by lane: reading back a vector store would stall.
+// Stored and read back: the loads forward from the store, and each index
+// goes straight into its tap load's address (extracting lane by lane took
+// two instructions a lane and one more to widen it).
 inline void extractLanes (__m256i lanes, int (&index)[8]) noexcept
 {
-    const __m128i low = _mm256_castsi256_si128 (lanes), high = _mm256_extracti128_si256 (lanes, 1);
-    index[0] = _mm_cvtsi128_si32 (low);
-    index[1] = _mm_extract_epi32 (low, 1);
-    index[2] = _mm_extract_epi32 (low, 2);
-    index[3] = _mm_extract_epi32 (low, 3);
-    index[4] = _mm_cvtsi128_si32 (high);
-    index[5] = _mm_extract_epi32 (high, 1);
-    index[6] = _mm_extract_epi32 (high, 2);
-    index[7] = _mm_extract_epi32 (high, 3);
+    _mm256_storeu_si256 (reinterpret_cast<__m256i*> (index), lanes);
 }
 
 template <int Size>
