@@ -71,6 +71,8 @@ inline __m256i maskedIndex (Float8 phase, Float8& fraction) noexcept
 inline void extractLanes (__m256i lanes, int (&index)[8]) noexcept
 {
     _mm256_storeu_si256 (reinterpret_cast<__m256i*> (index), lanes);
+    // Else the compiler turns the reads back into extractions.
+    __asm__ ("" : "+m" (index));
 }
 
 template <int Size>
