@@ -129,6 +129,36 @@ inline void gatherCrossfadedTaps (const float* frameA, const float* frameB, cons
     transposeRows (a, rows);
 }
 
+// Each quad's (q0 + q2, q1 + q3), a's then b's in each half.
+inline __m256 pairsOf (__m256 a, __m256 b) noexcept
+{
+    return _mm256_add_ps (_mm256_shuffle_ps (a, b, _MM_SHUFFLE (1, 0, 1, 0)), _mm256_shuffle_ps (a, b, _MM_SHUFFLE (3, 2, 3, 2)));
+}
+
+// Eight samples' lane sums at once, each added in V::sum()'s order
+// ((v0 + v4) + (v2 + v6)) + ((v1 + v5) + (v3 + v7)): half the instructions
+// of eight sums one by one.
+inline void laneSumsOf (const Float8 (&sums)[8], int count, float* out) noexcept
+{
+    if (count < 8)
+    {
+        for (int j = 0; j < count; ++j)
+            out[j] = sums[j].sum();
+        return;
+    }
+    // [lanes 0-3 + lanes 4-7 of sample j | the same of sample j + 4]
+    __m256 quads[4];
+    for (int j = 0; j < 4; ++j)
+        quads[j] = _mm256_add_ps (_mm256_permute2f128_ps (sums[j].v, sums[j + 4].v, 0x20),
+                                  _mm256_permute2f128_ps (sums[j].v, sums[j + 4].v, 0x31));
+    // Samples 0, 1 | 4, 5 and 2, 3 | 6, 7.
+    const __m256 first = pairsOf (quads[0], quads[1]), second = pairsOf (quads[2], quads[3]);
+    // Each pair's sum, in sample order.
+    const __m256 total = _mm256_add_ps (_mm256_shuffle_ps (first, second, _MM_SHUFFLE (2, 0, 2, 0)),
+                                        _mm256_shuffle_ps (first, second, _MM_SHUFFLE (3, 1, 3, 1)));
+    _mm256_storeu_ps (out, total);
+}
+
  #include "UnisonKernel.inc"
 } // namespace
 
