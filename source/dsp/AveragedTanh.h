@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -71,10 +72,27 @@ inline float logPositive (float x) noexcept
 }
 
 // Arguments this small are 0 (tanh u = u far below any level that counts),
-// so no step between two of them is a denormal.
+// so no step between two of them is a denormal. (Selects on the size alone:
+// a mask and a compare in a vector loop.)
 inline float flushTiny (float u) noexcept
 {
-    return (u < 0.0f ? -u : u) < 1.0e-20f ? 0.0f : u;
+    return std::fabs (u) < 1.0e-20f ? 0.0f : u;
+}
+
+// u held within +-largest; a NaN passes. Selects on the size, so a vector
+// loop makes a few masks where clamping the value itself made chains of
+// blends.
+inline float bounded (float u, float largest) noexcept
+{
+    return std::fabs (u) > largest ? std::copysign (largest, u) : u;
+}
+
+// An argument bounded and then flushed, both from one size.
+inline float boundedArgument (float u, float largest) noexcept
+{
+    const float size = std::fabs (u);
+    const float held = size > largest ? std::copysign (largest, u) : u;
+    return size < 1.0e-20f ? 0.0f : held;
 }
 
 // tanh u, from one exponential and one division.
@@ -89,9 +107,16 @@ inline float tanhOf (float u) noexcept
 // The mean of tanh from u0 to u1 (both through flushTiny) for a step of at
 // most kLongStep, within a float rounding or two of the exact mean, relative
 // to it; longer steps give a finite value that longMean() must replace.
-inline float shortMean (float u0, float u1) noexcept
+inline float tanhOfMidpoint (float u0, float u1) noexcept
 {
-    const float t = tanhOf (0.5f * u0 + 0.5f * u1);
+    return tanhOf (0.5f * u0 + 0.5f * u1);
+}
+
+// The same, from t = tanhOfMidpoint (u0, u1): a block's loops take the two
+// halves in two passes, so each pass's chain is short enough for the
+// processor to overlap many steps.
+inline float shortMeanAround (float t, float u0, float u1) noexcept
+{
     // Below 1e-7 the polynomials' arguments change nothing, and zeroing them
     // there keeps their products far from the denormal range.
     const float halfStep = 0.5f * (u1 - u0);
@@ -111,6 +136,11 @@ inline float shortMean (float u0, float u1) noexcept
               * (0.333333328f
                  + z2 * (0.200001918f + z2 * (0.142753802f + z2 * (0.113117953f + z2 * (0.0737401459f + z2 * 0.140555755f)))));
     return t * tanhRatio * atanhRatio;
+}
+
+inline float shortMean (float u0, float u1) noexcept
+{
+    return shortMeanAround (tanhOfMidpoint (u0, u1), u0, u1);
 }
 
 // log cosh u = |u| - ln 2 + log (1 + e^-2|u|).
@@ -142,15 +172,23 @@ inline float mean (float u0, float u1) noexcept
 // y[i] = the mean from u[i] to u[i + 1] for i < count <= Capacity. Inline,
 // so the caller's vector clone covers the loops. Long steps are rare where
 // sound is driven (a wave's edges: a few in a hundred), so each step takes
-// the short form in one vectorised loop and the long ones are gathered and
+// the short form in vectorised loops and the long ones are gathered and
 // taken in a loop of their own. A block of mostly long steps (noise driven
 // hard) goes the other way round. Either way each step's value is the same.
 template <std::size_t Capacity>
 inline void means (const float* __restrict u, float* __restrict y, int count) noexcept
 {
+    // Which steps are long, one byte each, padded to whole words of eight
+    // so the gathering below can skip a word with nothing to gather.
+    constexpr int kWord = 8;
+    unsigned char isLong[Capacity + kWord];
     int longSteps = 0;
     for (int i = 0; i < count; ++i)
-        longSteps += isLongStep (u[i], u[i + 1]) ? 1 : 0;
+    {
+        const bool step = isLongStep (u[i], u[i + 1]);
+        isLong[i] = step ? 1 : 0;
+        longSteps += step ? 1 : 0;
+    }
     const bool mostlyLong = 2 * longSteps > count;
     if (mostlyLong)
     {
@@ -162,18 +200,33 @@ inline void means (const float* __restrict u, float* __restrict y, int count) no
     }
     else
     {
+        float t[Capacity];
         for (int i = 0; i < count; ++i)
-            y[i] = shortMean (u[i], u[i + 1]);
+            t[i] = tanhOfMidpoint (u[i], u[i + 1]);
+        for (int i = 0; i < count; ++i)
+            y[i] = shortMeanAround (t[i], u[i], u[i + 1]);
     }
     if (longSteps == 0 || longSteps == count)
         return;
-    // The other form's steps, gathered.
+    // The other form's steps, gathered a word of flags at a time.
+    const unsigned char other = mostlyLong ? 0 : 1;
+    const int padded = (count + kWord - 1) / kWord * kWord;
+    for (int i = count; i < padded; ++i)
+        isLong[i] = static_cast<unsigned char> (1 - other);
+    const std::uint64_t noneOther = mostlyLong ? 0x0101010101010101ull : 0;
     int at[Capacity];
     int found = 0;
-    for (int i = 0; i < count; ++i)
+    for (int w = 0; w < padded; w += kWord)
     {
-        at[found] = i;
-        found += isLongStep (u[i], u[i + 1]) != mostlyLong ? 1 : 0;
+        std::uint64_t word;
+        std::memcpy (&word, isLong + w, sizeof word);
+        if (word == noneOther)
+            continue;
+        for (int k = 0; k < kWord; ++k)
+        {
+            at[found] = w + k;
+            found += isLong[w + k] == other ? 1 : 0;
+        }
     }
     float from[Capacity], to[Capacity], gathered[Capacity];
     for (int k = 0; k < found; ++k)

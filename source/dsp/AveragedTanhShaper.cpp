@@ -24,9 +24,7 @@ inline void argumentsOf (const float* __restrict x, float* __restrict u, int cou
 {
     for (int i = 0; i < count; ++i)
     {
-        const float argument = gain * x[i] + offset;
-        u[i] = averagedTanh::flushTiny (argument < -kLargestArgument ? -kLargestArgument
-                                                                      : (argument > kLargestArgument ? kLargestArgument : argument));
+        u[i] = averagedTanh::boundedArgument (gain * x[i] + offset, kLargestArgument);
     }
 }
 } // namespace

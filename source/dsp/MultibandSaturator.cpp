@@ -1,5 +1,6 @@
 #include "MultibandSaturator.h"
 
+#include "BiquadPair.h"
 #include "DspGuards.h"
 
 #include <algorithm>
@@ -128,6 +129,47 @@ void MultibandSaturator::updateCrossover (Crossover& crossover) const noexcept
     crossover.allPass = { a2, a1, 1.0, a1, a2 };
 }
 
+#if PLUMORA_BIQUAD_PAIRS
+void MultibandSaturator::splitPairs (const float* left, const float* right, float* dryLeft, float* lowLeft, float* midLeft,
+                                     float* highLeft, float* dryRight, float* lowRight, float* midRight, float* highRight,
+                                     int count) noexcept
+{
+    // The two channels' sections side by side, as splitInto runs each.
+    auto& l = channels[0];
+    auto& r = channels[1];
+    BiquadPair lowLowPass[] { BiquadPair::of (l.lowLowPass[0], r.lowLowPass[0]), BiquadPair::of (l.lowLowPass[1], r.lowLowPass[1]) };
+    BiquadPair lowHighPass[] { BiquadPair::of (l.lowHighPass[0], r.lowHighPass[0]), BiquadPair::of (l.lowHighPass[1], r.lowHighPass[1]) };
+    BiquadPair highLowPass[] { BiquadPair::of (l.highLowPass[0], r.highLowPass[0]), BiquadPair::of (l.highLowPass[1], r.highLowPass[1]) };
+    BiquadPair highHighPass[] { BiquadPair::of (l.highHighPass[0], r.highHighPass[0]),
+                                BiquadPair::of (l.highHighPass[1], r.highHighPass[1]) };
+    BiquadPair lowBandAllPass = BiquadPair::of (l.lowBandAllPass, r.lowBandAllPass);
+    const auto lowLow = BiquadPairCoefficients::of (low.lowPass), lowHigh = BiquadPairCoefficients::of (low.highPass);
+    const auto highLow = BiquadPairCoefficients::of (high.lowPass), highHigh = BiquadPairCoefficients::of (high.highPass);
+    const auto allPass = BiquadPairCoefficients::of (high.allPass);
+    const auto twice = [] (BiquadPair (&pairs)[2], const BiquadPairCoefficients& c, __m128d x) noexcept {
+        return pairs[1].process (c, pairs[0].process (c, x));
+    };
+    for (int i = 0; i < count; ++i)
+    {
+        dryLeft[i] = left[i];
+        dryRight[i] = right[i];
+        const __m128d x = pairOf (left[i], right[i]);
+        splitPair (lowBandAllPass.process (allPass, twice (lowLowPass, lowLow, x)), lowLeft[i], lowRight[i]);
+        const __m128d upper = twice (lowHighPass, lowHigh, x);
+        splitPair (twice (highLowPass, highLow, upper), midLeft[i], midRight[i]);
+        splitPair (twice (highHighPass, highHigh, upper), highLeft[i], highRight[i]);
+    }
+    for (int k = 0; k < 2; ++k)
+    {
+        lowLowPass[k].storeTo (l.lowLowPass[k], r.lowLowPass[k]);
+        lowHighPass[k].storeTo (l.lowHighPass[k], r.lowHighPass[k]);
+        highLowPass[k].storeTo (l.highLowPass[k], r.highLowPass[k]);
+        highHighPass[k].storeTo (l.highHighPass[k], r.highHighPass[k]);
+    }
+    lowBandAllPass.storeTo (l.lowBandAllPass, r.lowBandAllPass);
+}
+#endif
+
 void MultibandSaturator::process (float* left, float* right, int numSamples) noexcept
 {
     if (settings.bypass)
@@ -202,11 +244,16 @@ void MultibandSaturator::process (float* left, float* right, int numSamples) noe
             // Both channels in one pass: their filter recursions are
             // independent, so the processor overlaps them.
             Slice sliceLeft, sliceRight;
+#if PLUMORA_BIQUAD_PAIRS
+            splitPairs (left + start, right + start, sliceLeft.dry, sliceLeft.low, sliceLeft.mid, sliceLeft.high, sliceRight.dry,
+                        sliceRight.low, sliceRight.mid, sliceRight.high, count);
+#else
             for (int i = 0; i < count; ++i)
             {
                 splitInto (l, left[start + i], sliceLeft, i);
                 splitInto (r, right[start + i], sliceRight, i);
             }
+#endif
             shapeAndSum (l, sliceLeft, left + start, count);
             shapeAndSum (r, sliceRight, right + start, count);
         }

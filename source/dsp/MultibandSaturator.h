@@ -65,6 +65,10 @@ private:
     };
 
     void updateCrossover (Crossover& crossover) const noexcept;
+    // Both channels through the crossovers at once (where SSE2 has pairs of
+    // doubles), each band's slice filled as the one-channel split fills it.
+    void splitPairs (const float* left, const float* right, float* dryLeft, float* lowLeft, float* midLeft, float* highLeft,
+                     float* dryRight, float* lowRight, float* midRight, float* highRight, int count) noexcept;
 
     double sampleRate = 44100.0;
     Crossover low { 200.0f, {}, {}, {} };

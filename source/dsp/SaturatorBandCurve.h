@@ -102,8 +102,7 @@ inline float SaturatorBandCurve::argumentIn (int piece, float band) const noexce
     const bool from1 = k >= 1, from2 = k >= 2, from3 = k >= 3;
     const float slope = from3 ? slopes[3] : (from2 ? slopes[2] : (from1 ? slopes[1] : slopes[0]));
     const float offset = from3 ? offsets[3] : (from2 ? offsets[2] : (from1 ? offsets[1] : offsets[0]));
-    const float argument = gain * (slope * band + (negative ? -offset : offset));
-    return argument < -kLargestArgument ? -kLargestArgument : (argument > kLargestArgument ? kLargestArgument : argument);
+    return averagedTanh::bounded (gain * (slope * band + (negative ? -offset : offset)), kLargestArgument);
 }
 
 } // namespace plumora

@@ -65,18 +65,14 @@ inline __m256i maskedIndex (Float8 phase, Float8& fraction) noexcept
     return _mm256_and_si256 (whole, _mm256_set1_epi32 (Size - 1));
 }
 
-// Extracted lane by lane: reading back a vector store would stall.
+// Stored and read back: the loads forward from the store, and each index
+// goes straight into its tap load's address (extracting lane by lane took
+// two instructions a lane and one more to widen it).
 inline void extractLanes (__m256i lanes, int (&index)[8]) noexcept
 {
-    const __m128i low = _mm256_castsi256_si128 (lanes), high = _mm256_extracti128_si256 (lanes, 1);
-    index[0] = _mm_cvtsi128_si32 (low);
-    index[1] = _mm_extract_epi32 (low, 1);
-    index[2] = _mm_extract_epi32 (low, 2);
-    index[3] = _mm_extract_epi32 (low, 3);
-    index[4] = _mm_cvtsi128_si32 (high);
-    index[5] = _mm_extract_epi32 (high, 1);
-    index[6] = _mm_extract_epi32 (high, 2);
-    index[7] = _mm_extract_epi32 (high, 3);
+    _mm256_storeu_si256 (reinterpret_cast<__m256i*> (index), lanes);
+    // Else the compiler turns the reads back into extractions.
+    __asm__ ("" : "+m" (index));
 }
 
 template <int Size>
@@ -131,6 +127,36 @@ inline void gatherCrossfadedTaps (const float* frameA, const float* frameB, cons
     for (int k = 0; k < 4; ++k)
         a[k] = a[k] + (b[k] - a[k]) * weight;
     transposeRows (a, rows);
+}
+
+// Each quad's (q0 + q2, q1 + q3), a's then b's in each half.
+inline __m256 pairsOf (__m256 a, __m256 b) noexcept
+{
+    return _mm256_add_ps (_mm256_shuffle_ps (a, b, _MM_SHUFFLE (1, 0, 1, 0)), _mm256_shuffle_ps (a, b, _MM_SHUFFLE (3, 2, 3, 2)));
+}
+
+// Eight samples' lane sums at once, each added in V::sum()'s order
+// ((v0 + v4) + (v2 + v6)) + ((v1 + v5) + (v3 + v7)): half the instructions
+// of eight sums one by one.
+inline void laneSumsOf (const Float8 (&sums)[8], int count, float* out) noexcept
+{
+    if (count < 8)
+    {
+        for (int j = 0; j < count; ++j)
+            out[j] = sums[j].sum();
+        return;
+    }
+    // [lanes 0-3 + lanes 4-7 of sample j | the same of sample j + 4]
+    __m256 quads[4];
+    for (int j = 0; j < 4; ++j)
+        quads[j] = _mm256_add_ps (_mm256_permute2f128_ps (sums[j].v, sums[j + 4].v, 0x20),
+                                  _mm256_permute2f128_ps (sums[j].v, sums[j + 4].v, 0x31));
+    // Samples 0, 1 | 4, 5 and 2, 3 | 6, 7.
+    const __m256 first = pairsOf (quads[0], quads[1]), second = pairsOf (quads[2], quads[3]);
+    // Each pair's sum, in sample order.
+    const __m256 total = _mm256_add_ps (_mm256_shuffle_ps (first, second, _MM_SHUFFLE (2, 0, 2, 0)),
+                                        _mm256_shuffle_ps (first, second, _MM_SHUFFLE (3, 1, 3, 1)));
+    _mm256_storeu_ps (out, total);
 }
 
  #include "UnisonKernel.inc"
