@@ -57,6 +57,28 @@ void OutputGain::process (float* left, float* right, int numSamples, int soundin
     if (settled && isAllZero (left, right, numSamples))
         return;
 
+    if (gain + (target - gain) * coefficient == gain)
+    {
+        // The smoothing has nothing left to move, so the gain is one value
+        // across the block: one pass the compiler vectorises, then the bend
+        // only if a sample went past the knee, which sound rarely does.
+        bool pastKnee = false;
+        for (int s = 0; s < numSamples; ++s)
+        {
+            const float level = volume.value (s) * gain;
+            left[s] *= level;
+            right[s] *= level;
+            pastKnee |= ! (std::abs (left[s]) <= kKnee) | ! (std::abs (right[s]) <= kKnee);
+        }
+        if (pastKnee)
+            for (int s = 0; s < numSamples; ++s)
+            {
+                left[s] = protect (left[s]);
+                right[s] = protect (right[s]);
+            }
+        return;
+    }
+
     for (int s = 0; s < numSamples; ++s)
     {
         gain += (target - gain) * coefficient;
