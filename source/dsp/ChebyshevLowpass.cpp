@@ -1,5 +1,7 @@
 #include "ChebyshevLowpass.h"
 
+#include "BiquadPair.h"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -54,6 +56,26 @@ void ChebyshevLowpass::reset() noexcept
 
 void ChebyshevLowpass::process (float* left, float* right, int numSamples) noexcept
 {
+#if PLUMORA_BIQUAD_PAIRS
+    // Both channels through each section at once, sample for sample as the
+    // one-channel sections below make them.
+    std::array<BiquadPair, kSections> pairs;
+    std::array<BiquadPairCoefficients, kSections> coefficients;
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+    {
+        pairs[i] = BiquadPair::of (leftStates[i], rightStates[i]);
+        coefficients[i] = BiquadPairCoefficients::of (sections[i]);
+    }
+    for (int s = 0; s < numSamples; ++s)
+    {
+        __m128d x = pairOf (left[s], right[s]);
+        for (std::size_t i = 0; i < pairs.size(); ++i)
+            x = pairs[i].process (coefficients[i], x);
+        splitPair (x, left[s], right[s]);
+    }
+    for (std::size_t i = 0; i < pairs.size(); ++i)
+        pairs[i].storeTo (leftStates[i], rightStates[i]);
+#else
     for (int s = 0; s < numSamples; ++s)
     {
         float l = left[s], r = right[s];
@@ -66,6 +88,7 @@ void ChebyshevLowpass::process (float* left, float* right, int numSamples) noexc
         left[s] = l;
         right[s] = r;
     }
+#endif
 }
 
 double ChebyshevLowpass::magnitudeAt (double frequencyHz, double sampleRate) const noexcept
