@@ -104,15 +104,13 @@ inline float tanhOf (float u) noexcept
     return u < 0.0f ? -t : t;
 }
 
-// The mean of tanh from u0 to u1 (both through flushTiny) for a step of at
-// most kLongStep, within a float rounding or two of the exact mean, relative
-// to it; longer steps give a finite value that longMean() must replace.
+// tanh at the step's midpoint, the first half of shortMean() below.
 inline float tanhOfMidpoint (float u0, float u1) noexcept
 {
     return tanhOf (0.5f * u0 + 0.5f * u1);
 }
 
-// The same, from t = tanhOfMidpoint (u0, u1): a block's loops take the two
+// shortMean() from t = tanhOfMidpoint (u0, u1): a block's loops take the two
 // halves in two passes, so each pass's chain is short enough for the
 // processor to overlap many steps.
 inline float shortMeanAround (float t, float u0, float u1) noexcept
@@ -138,6 +136,9 @@ inline float shortMeanAround (float t, float u0, float u1) noexcept
     return t * tanhRatio * atanhRatio;
 }
 
+// The mean of tanh from u0 to u1 (both through flushTiny) for a step of at
+// most kLongStep, within a float rounding or two of the exact mean, relative
+// to it; longer steps give a finite value that longMean() must replace.
 inline float shortMean (float u0, float u1) noexcept
 {
     return shortMeanAround (tanhOfMidpoint (u0, u1), u0, u1);
