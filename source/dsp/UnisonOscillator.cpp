@@ -110,13 +110,18 @@ void UnisonOscillator::updateIncrements (double frequencyHz, int count) noexcept
     const double frequency = std::clamp (std::isfinite (frequencyHz) ? frequencyHz : 0.0, 0.0, sampleRate * 0.5);
     const double cyclesPerSample = frequency / sampleRate;
     // Copies that start to play take their drift as the last block left it.
-    for (int i = driftReady; i < count; ++i)
-        drift[static_cast<std::size_t> (i)] = std::sin (2.0f * kPi * driftPhase[static_cast<std::size_t> (i)]) * driftDepth;
+    takeDriftOf (driftReady, count, driftDepth);
     driftReady = std::max (driftReady, count);
     for (int i = 0; i < kMaxVoices; ++i)
         increment[static_cast<std::size_t> (i)] = i < count
             ? static_cast<float> (std::exp2 ((detune[static_cast<std::size_t> (i)] + drift[static_cast<std::size_t> (i)]) / 1200.0) * cyclesPerSample)
             : 0.0f;
+}
+
+void UnisonOscillator::takeDriftOf (int from, int to, float depth) noexcept
+{
+    for (int i = from; i < to; ++i)
+        drift[static_cast<std::size_t> (i)] = std::sin (2.0f * kPi * driftPhase[static_cast<std::size_t> (i)]) * depth;
 }
 
 void UnisonOscillator::advanceDrift (int numSamples, float rateHz, float amountCents, int count) noexcept
@@ -132,8 +137,7 @@ void UnisonOscillator::advanceDrift (int numSamples, float rateHz, float amountC
         if (p >= 1.0f)
             p -= std::floor (p);
     }
-    for (int i = 0; i < count; ++i)
-        drift[static_cast<std::size_t> (i)] = std::sin (2.0f * kPi * driftPhase[static_cast<std::size_t> (i)]) * depth;
+    takeDriftOf (0, count, depth);
     driftReady = count;
     driftDepth = depth;
 }

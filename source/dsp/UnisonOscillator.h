@@ -102,6 +102,8 @@ private:
     void updateLayout (const Layout&) noexcept;
     void updateIncrements (double frequencyHz, int count) noexcept;
     void advanceDrift (int numSamples, float rateHz, float amountCents, int count) noexcept;
+    // Copies from..to-1 take their drift from their phases at this depth.
+    void takeDriftOf (int from, int to, float depth) noexcept;
 
     double sampleRate = 44100.0;
     double bandLimitHz = 22050.0;
